@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Gl.h"
+
+class CDemo;
+class CTokenizer;
+
+// Base of every script effect. Derived classes add their own keys after the
+// base keys and follow the Parse convention of ParseBaseKey.
+class CEffect
+{
+public:
+    explicit CEffect(CDemo* demo);
+    virtual ~CEffect();
+
+    virtual bool Init() = 0;
+    virtual void Render(int32_t time) = 0;
+    virtual bool Parse(CTokenizer& tokenizer) = 0;
+    virtual bool Update(int32_t value);
+
+    CDemo* demo;
+    std::string name;
+    int32_t begin = 0;
+    int32_t end = 0;
+    int32_t layer = 0;
+    bool relativeTiming = false;
+    int32_t processWidth;
+    int32_t processHeight;
+    GLenum textureTarget;
+
+protected:
+    // Tries the base keys (name, begin, end, layer, relativeTiming) in order;
+    // true when one matched and its value was read.
+    bool ParseBaseKey(CTokenizer& tokenizer);
+    // The time an effect evaluates its parameters at.
+    int32_t EffectTime(int32_t time) const { return relativeTiming ? time - begin : time; }
+};
+
+// Once-per-interval idiom: Step returns true when a new interval begins.
+// An interval below 1 ms counts as 1 so a script value never divides by zero.
+class CIntervalStep
+{
+public:
+    explicit CIntervalStep(uint32_t initialPhase = 0) : previousPhase(initialPhase) {}
+    bool Step(int32_t effectTime, float interval);
+    uint32_t previousPhase;
+};
+
+void BeginOrtho(int32_t width, int32_t height);
+void EndOrtho();
