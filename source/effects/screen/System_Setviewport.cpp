@@ -1,0 +1,46 @@
+#include "effects/screen/System_Setviewport.h"
+
+#include <string>
+
+#include "script/Tokenizer.h"
+
+System_Setviewport::System_Setviewport(CDemo* demo) : CEffect(demo)
+{
+}
+
+System_Setviewport::System_Setviewport(CDemo* demo, uint32_t width_, uint32_t height_)
+    : CEffect(demo), width(width_), height(height_)
+{
+}
+
+bool System_Setviewport::Init()
+{
+    return true;
+}
+
+void System_Setviewport::Render(int32_t)
+{
+    // A "negative" size reaches GL as one and is refused there; the viewport stays.
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+}
+
+bool System_Setviewport::Parse(CTokenizer& tokenizer)
+{
+    bool gotWidth = false, gotHeight = false;
+    for (;;)
+    {
+        if (ParseBaseKey(tokenizer))
+            continue;
+        if (tokenizer.TryWord("width"))
+            tokenizer.ReadUIntParam(&width), gotWidth = true;
+        else if (tokenizer.TryWord("height"))
+            tokenizer.ReadUIntParam(&height), gotHeight = true;
+        else
+            break;
+    }
+    if (!tokenizer.TryToken("}"))
+        return false;
+    if (!gotWidth || !gotHeight)
+        throw std::string("System_Setviewport needs the key ") + (gotWidth ? "height" : "width");
+    return true;
+}
