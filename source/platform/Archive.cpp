@@ -3,8 +3,9 @@
 #include <unarr.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform
 {
@@ -25,6 +26,29 @@ struct ArchiveHandle
             ar_close(stream);
     }
 };
+
+// A member archived on Unix carries its file mode; a link stores its target
+// path as data, which is not the file's content.
+bool IsUnixNonRegular(const std::string& archivePath, off64_t headerOffset)
+{
+    constexpr std::size_t kHostOffset = 15;
+    constexpr std::size_t kAttrOffset = 28;
+    constexpr std::uint8_t kHostUnix = 3;
+    unsigned char head[32];
+    std::FILE* file = std::fopen(archivePath.c_str(), "rb");
+    if (!file)
+        return true;
+    const bool read = std::fseek(file, static_cast<long>(headerOffset), SEEK_SET) == 0
+        && std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fclose(file);
+    if (!read || head[2] != 0x74)
+        return true;
+    if (head[kHostOffset] != kHostUnix)
+        return false;
+    const std::uint32_t mode = head[kAttrOffset] | head[kAttrOffset + 1] << 8;
+    const std::uint32_t type = mode & 0xF000;
+    return type != 0 && type != 0x8000;
+}
 
 } // namespace
 
@@ -51,7 +75,7 @@ void* ReadArchiveMember(const std::string& archivePath, const std::string& membe
             break;
         }
     }
-    if (!found)
+    if (!found || IsUnixNonRegular(archivePath, ar_entry_get_offset(handle.archive)))
         return nullptr;
 
     const std::size_t memberSize = ar_entry_get_size(handle.archive);
