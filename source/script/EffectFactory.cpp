@@ -1,0 +1,134 @@
+#include "script/EffectFactory.h"
+
+#include <iterator>
+
+#include "effects/screen/System_ClearFramebuffer.h"
+#include "effects/screen/System_Setviewport.h"
+#include "script/Tokenizer.h"
+
+// Creators of every class a script may name. An effect class defines its own
+// with VEXLOR_EFFECT_CREATOR in its .cpp (or here, after including its
+// header); its row below then names the creator instead of nullptr.
+CEffect* Create_System_ClearFramebuffer(CDemo* demo);
+CEffect* Create_System_Rendertotexture(CDemo* demo);
+CEffect* Create_System_Scissor(CDemo* demo);
+CEffect* Create_System_SetStencil(CDemo* demo);
+CEffect* Create_System_Setviewport(CDemo* demo);
+CEffect* Create_Transition_Cellrotation(CDemo* demo);
+CEffect* Create_Transition_Fade(CDemo* demo);
+CEffect* Create_Transition_Crossfade(CDemo* demo);
+CEffect* Create_Transition_FadingStrips(CDemo* demo);
+CEffect* Create_Transition_FadingTiles(CDemo* demo);
+CEffect* Create_Transition_FourQuads(CDemo* demo);
+CEffect* Create_Transition_CellExplosion(CDemo* demo);
+CEffect* Create_Distortion_Aqua(CDemo* demo);
+CEffect* Create_Distortion_Standard(CDemo* demo);
+CEffect* Create_Distortion_Pixelize(CDemo* demo);
+CEffect* Create_Distortion_Mosaic(CDemo* demo);
+CEffect* Create_Distortion_Lateral(CDemo* demo);
+CEffect* Create_Distortion_Water(CDemo* demo);
+CEffect* Create_Distortion_GaussBell(CDemo* demo);
+CEffect* Create_Blur_Box(CDemo* demo);
+CEffect* Create_Blur_Radial(CDemo* demo);
+CEffect* Create_Blur_Motion(CDemo* demo);
+CEffect* Create_Bitmap_Standard(CDemo* demo);
+CEffect* Create_Bitmap_Blur(CDemo* demo);
+CEffect* Create_Structure_Terrain(CDemo* demo);
+CEffect* Create_Structure_Metaballs(CDemo* demo);
+CEffect* Create_Particle_Expansion(CDemo* demo);
+CEffect* Create_Particle_Fire(CDemo* demo);
+CEffect* Create_ParticleSystem_LinearPath(CDemo* demo);
+CEffect* Create_ParticleSystem_Explosion(CDemo* demo);
+CEffect* Create_Flare_LensFlare(CDemo* demo);
+CEffect* Create_Flare_Vortex(CDemo* demo);
+CEffect* Create_Nature_Rain(CDemo* demo);
+CEffect* Create_Nature_Snow(CDemo* demo);
+CEffect* Create_Nature_Water(CDemo* demo);
+CEffect* Create_Postprocess_Glow(CDemo* demo);
+CEffect* Create_Postprocess_Saturate(CDemo* demo);
+CEffect* Create_Postprocess_Inverse(CDemo* demo);
+CEffect* Create_Postprocess_TelevisionLines(CDemo* demo);
+CEffect* Create_Postprocess_TelevisionNoise(CDemo* demo);
+CEffect* Create_Postprocess_GodRays(CDemo* demo);
+CEffect* Create_Overlays_Frame(CDemo* demo);
+CEffect* Create_Overlays_Dots(CDemo* demo);
+CEffect* Create_Overlays_Grid(CDemo* demo);
+CEffect* Create_Overlays_DotGrid(CDemo* demo);
+CEffect* Create_Overlays_Bitmapsequence(CDemo* demo);
+CEffect* Create_Text_Static(CDemo* demo);
+CEffect* Create_Text_Random(CDemo* demo);
+CEffect* Create_Text_Changing(CDemo* demo);
+CEffect* Create_Scene_Standard(CDemo* demo);
+
+VEXLOR_EFFECT_CREATOR(System_ClearFramebuffer)
+VEXLOR_EFFECT_CREATOR(System_Setviewport)
+
+namespace {
+
+// Compared in this order; a row without a creator answers as an unknown class.
+const SEffectClass kEffectClasses[] = {
+    {"System_ClearFramebuffer", Create_System_ClearFramebuffer},
+    {"System_Rendertotexture", nullptr},
+    {"System_Scissor", nullptr},
+    {"System_SetStencil", nullptr},
+    {"System_Setviewport", Create_System_Setviewport},
+    {"Transition_Cellrotation", nullptr},
+    {"Transition_Fade", nullptr},
+    {"Transition_Crossfade", nullptr},
+    {"Transition_FadingStrips", nullptr},
+    {"Transition_FadingTiles", nullptr},
+    {"Transition_FourQuads", nullptr},
+    {"Transition_CellExplosion", nullptr},
+    {"Distortion_Aqua", nullptr},
+    {"Distortion_Standard", nullptr},
+    {"Distortion_Pixelize", nullptr},
+    {"Distortion_Mosaic", nullptr},
+    {"Distortion_Lateral", nullptr},
+    {"Distortion_Water", nullptr},
+    {"Distortion_GaussBell", nullptr},
+    {"Blur_Box", nullptr},
+    {"Blur_Radial", nullptr},
+    {"Blur_Motion", nullptr},
+    {"Bitmap_Standard", nullptr},
+    {"Bitmap_Blur", nullptr},
+    {"Structure_Terrain", nullptr},
+    {"Structure_Metaballs", nullptr},
+    {"Particle_Expansion", nullptr},
+    {"Particle_Fire", nullptr},
+    {"ParticleSystem_LinearPath", nullptr},
+    {"ParticleSystem_Explosion", nullptr},
+    {"Flare_LensFlare", nullptr},
+    {"Flare_Vortex", nullptr},
+    {"Nature_Rain", nullptr},
+    {"Nature_Snow", nullptr},
+    {"Nature_Water", nullptr},
+    {"Postprocess_Glow", nullptr},
+    {"Postprocess_Saturate", nullptr},
+    {"Postprocess_Inverse", nullptr},
+    {"Postprocess_TelevisionLines", nullptr},
+    {"Postprocess_TelevisionNoise", nullptr},
+    {"Postprocess_GodRays", nullptr},
+    {"Overlays_Frame", nullptr},
+    {"Overlays_Dots", nullptr},
+    {"Overlays_Grid", nullptr},
+    {"Overlays_DotGrid", nullptr},
+    {"Overlays_Bitmapsequence", nullptr},
+    {"Text_Static", nullptr},
+    {"Text_Random", nullptr},
+    {"Text_Changing", nullptr},
+    {"Scene_Standard", nullptr},
+};
+
+static_assert(std::size(kEffectClasses) == 50);
+
+} // namespace
+
+CEffect* CreateEffect(const std::string& className, CDemo* demo)
+{
+    for (const SEffectClass& row : kEffectClasses)
+    {
+        if (EqualsIgnoreCase(className, row.keyword))
+            return row.create != nullptr ? row.create(demo) : nullptr;
+    }
+    return nullptr;
+}

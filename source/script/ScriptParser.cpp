@@ -1,0 +1,125 @@
+#include "script/ScriptParser.h"
+
+#include <memory>
+
+#include "runtime/Demo.h"
+#include "runtime/Effect.h"
+#include "runtime/Stream.h"
+#include "script/EffectFactory.h"
+
+int CurrentLineOf(CStream* stream)
+{
+    if (stream == nullptr)
+        return 1;
+    const int32_t position = stream->Tell();
+    int line = 1;
+    if (stream->Seek(0))
+    {
+        char c = 0;
+        for (uint32_t read = 0; read < static_cast<uint32_t>(position) && stream->ReadChar(c) == 1; ++read)
+        {
+            if (c == '\n')
+                ++line;
+        }
+    }
+    stream->Seek(position);
+    return line;
+}
+
+CScriptParser::CScriptParser() = default;
+
+CScriptParser::~CScriptParser() = default;
+
+int CScriptParser::CurrentLine() const
+{
+    return CurrentLineOf(file);
+}
+
+void CScriptParser::ThrowError(const std::string& message) const
+{
+    throw "Line " + std::to_string(CurrentLine()) + ": " + message;
+}
+
+bool CScriptParser::Parse(CStream* stream, CDemo* owner)
+{
+    file = stream;
+    demo = owner;
+    tokenizer.SetFile(stream);
+    for (;;)
+    {
+        if (tokenizer.TryWord("texture"))
+            ParseTexture();
+        else if (tokenizer.TryWord("model"))
+            ParseModel();
+        else if (tokenizer.TryWord("alphabet"))
+            ParseAlphabet();
+        else if (tokenizer.TryWord("effect"))
+            ParseEffect();
+        else if (tokenizer.IsEof())
+            return true;
+        else
+            ThrowError("No valid token found");
+    }
+}
+
+bool CScriptParser::ParseTexture()
+{
+    tokenizer.Expect("(");
+    if (!tokenizer.TryWord("bitmap") && !tokenizer.TryWord("generated"))
+        ThrowError("Not valid texture kind (bitmap or generated)");
+    tokenizer.Expect(")");
+    tokenizer.Expect("{");
+    ThrowError("Texture blocks are not supported");
+}
+
+bool CScriptParser::ParseModel()
+{
+    tokenizer.Expect("{");
+    std::string name;
+    std::string modelFile;
+    std::string texturesPath;
+    for (;;)
+    {
+        if (tokenizer.TryWord("name"))
+            tokenizer.ReadStringParam(&name);
+        else if (tokenizer.TryWord("file"))
+            tokenizer.ReadStringParam(&modelFile);
+        else if (tokenizer.TryWord("texturesPath"))
+            tokenizer.ReadStringParam(&texturesPath);
+        else
+            break;
+    }
+    if (!tokenizer.TryToken("}"))
+        ThrowError("Error while parsing model");
+    ThrowError("Model blocks are not supported");
+}
+
+bool CScriptParser::ParseAlphabet()
+{
+    tokenizer.Expect("{");
+    ThrowError("Alphabet blocks are not supported");
+}
+
+bool CScriptParser::ParseEffect()
+{
+    tokenizer.Expect("(");
+    const std::string className = tokenizer.ReadString();
+    tokenizer.Expect(")");
+    tokenizer.Expect("{");
+
+    std::unique_ptr<CEffect> effect(CreateEffect(className, demo));
+    if (!effect)
+        ThrowError("Not valid effect class: " + className);
+    if (!effect->Parse(tokenizer))
+    {
+        effect.reset();
+        ThrowError("Not valid parameter while parsing " + className);
+    }
+    // A block followed by "." is checked but takes no part in the demo.
+    if (tokenizer.TryToken("."))
+        return true;
+    const std::string name = effect->name;
+    if (demo->effects.emplace(name, effect.get()).second)
+        effect.release();
+    return true;
+}
