@@ -33,6 +33,8 @@ class CDemo
 public:
     CDemo();
     ~CDemo();
+    CDemo(const CDemo&) = delete;
+    CDemo& operator=(const CDemo&) = delete;
 
     bool Init();
     bool CheckExtensions();
@@ -43,7 +45,17 @@ public:
     void BeginFrame();
     void EndFrame();
     void Abort(const std::string& message);
-    void Destroy();
+    bool Destroy();
+
+    // The key half of ProcessMessagesAndKeys, for a pass without a message.
+    void ProcessKeys();
+    // Moves clock and music to ms; the frame-rate measure starts again there.
+    void Seek(int32_t ms);
+    void ToggleFullscreen();
+    // The extension test over a given extension list and swap-control answer.
+    bool CheckExtensions(const char* extensions, bool swapControl);
+    // Derives the render and process sizes and the target (with its log lines).
+    void SetScreenDimensions();
 
     std::map<std::string, CEffect*> effects;
     std::map<std::string, CTextureEntry*> textures;
@@ -76,4 +88,32 @@ public:
     System_Setviewport* processViewport = nullptr;
     System_ClearFramebuffer* framebufferManager = nullptr;
     CTextureBuffer* renderTexture = nullptr;
+
+    // The music file's bytes (malloc); the music plays from them until teardown.
+    void* musicBuffer = nullptr;
+    // Frames since the last frame-rate line, and the time of that line.
+    int32_t frameCounter = 0;
+    int32_t timeMark = 0;
+    // Set by Abort: the run ends with a failure status.
+    bool aborted = false;
 };
+
+// The largest number of extra texture buffers start-up accepts.
+constexpr uint32_t kMaxTextureBuffers = 256;
+
+// One side of the process area with GL_TEXTURE_2D: 256, 512 or 1024.
+uint32_t ProcessSide(uint32_t windowSide);
+
+// True when a's layer is below b's.
+bool CompareEffectLayers(const CEffect* a, const CEffect* b);
+
+// The effects whose span holds time, visited in name order and then sorted
+// by layer, equal layers keeping name order.
+void SelectActiveEffects(const std::map<std::string, CEffect*>& effects, int32_t time, std::vector<CEffect*>& active);
+
+// The failure text of an effect: its name in quotes, and " -> " with the
+// message it carried when it carried one.
+std::string EffectFailureText(const std::string& name, const std::string* message);
+
+// A substring test over an extension list; a null list is an empty one.
+bool HasExtension(const char* extensions, const char* name);

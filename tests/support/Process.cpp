@@ -1,0 +1,309 @@
+#include "support/Process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace vexlor_test
+{
+namespace
+{
+
+std::vector<char*> ArgvOf(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs a helper program with no shell and returns its standard output.
+std::string Capture(const std::vector<std::string>& args, int* status = nullptr)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> argv = ArgvOf(args);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    if (rc == 0)
+    {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<std::size_t>(n));
+        int st = 0;
+        waitpid(pid, &st, 0);
+        if (status)
+            *status = st;
+    }
+    close(fds[0]);
+    return out;
+}
+
+} // namespace
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexlor-test-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()))
+        root = name.data();
+}
+
+TempDir::~TempDir()
+{
+    if (!root.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+}
+
+std::string TempDir::Path(const std::string& relative) const
+{
+    return relative.empty() ? root : root + "/" + relative;
+}
+
+void TempDir::Write(const std::string& relative, const std::string& content) const
+{
+    const std::filesystem::path path = Path(relative);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool TempDir::Exists(const std::string& relative) const
+{
+    return std::filesystem::exists(Path(relative));
+}
+
+std::string TempDir::Read(const std::string& relative) const
+{
+    std::ifstream in(Path(relative), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::string& workDir,
+                           const std::vector<std::string>& extraEnv)
+{
+    errorPath = workDir + ".stderr";
+    const std::string outPath = workDir + ".stdout";
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    for (const std::string& e : extraEnv)
+        env.push_back(e);
+    std::vector<char*> envp = ArgvOf(env);
+    std::vector<char*> argv = ArgvOf({program});
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The program reads its data relative to the working directory.
+    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    pid_t child = -1;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
+    {
+        pid = child;
+        result.started = true;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (pid > 0)
+    {
+        kill(pid, SIGKILL);
+        Reap(true);
+    }
+}
+
+bool ChildProcess::Reap(bool block)
+{
+    if (pid <= 0)
+        return true;
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, block ? 0 : WNOHANG);
+    if (done != pid)
+        return false;
+    if (WIFEXITED(status))
+    {
+        result.exited = true;
+        result.exitStatus = WEXITSTATUS(status);
+    }
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    pid = -1;
+    return true;
+}
+
+bool ChildProcess::Running()
+{
+    return pid > 0 && !Reap(false);
+}
+
+RunResult ChildProcess::Wait(std::chrono::milliseconds limit)
+{
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + limit;
+    while (Running() && clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (pid > 0)
+    {
+        result.timedOut = true;
+        kill(pid, SIGTERM);
+        const auto grace = clock::now() + std::chrono::seconds(2);
+        while (Running() && clock::now() < grace)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (pid > 0)
+        {
+            kill(pid, SIGKILL);
+            Reap(true);
+        }
+    }
+    std::ifstream in(errorPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    result.errorText = text.str();
+    return result;
+}
+
+RunResult RunProgram(const std::string& program, const std::string& workDir, std::chrono::milliseconds limit,
+                     const std::vector<std::string>& extraEnv)
+{
+    ChildProcess child(program, workDir, extraEnv);
+    return child.Wait(limit);
+}
+
+std::vector<unsigned long> FindWindows(const std::string& caption)
+{
+    // Lines look like:   0x400007 "Caption": ("class" "Class")  300x150+0+0  +490+437
+    std::vector<unsigned long> found;
+    std::istringstream lines(Capture({"xwininfo", "-root", "-tree"}));
+    const std::string quoted = "\"" + caption + "\":";
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const std::size_t at = line.find(quoted);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t id = line.find("0x");
+        if (id == std::string::npos || id > at)
+            continue;
+        found.push_back(std::strtoul(line.c_str() + id, nullptr, 16));
+    }
+    return found;
+}
+
+unsigned long WaitForWindow(const std::string& caption, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do
+    {
+        const std::vector<unsigned long> windows = FindWindows(caption);
+        if (!windows.empty())
+            return windows.front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < until);
+    return 0;
+}
+
+bool SendKey(unsigned long window, const std::string& key, std::chrono::milliseconds hold)
+{
+    // No window manager gives focus on a bare X server, so focus by hand.
+    // The key is held: a tap can fall between two passes of the program's loop.
+    const std::string id = std::to_string(window);
+    int status = 0;
+    Capture({"xdotool", "windowfocus", id}, &status);
+    if (status != 0)
+        return false;
+    Capture({"xdotool", "keydown", key}, &status);
+    std::this_thread::sleep_for(hold);
+    Capture({"xdotool", "keyup", key});
+    return status == 0;
+}
+
+BoxWatcher::BoxWatcher(std::vector<std::string> captions_, std::string key_)
+    : captions(std::move(captions_)), key(std::move(key_)), worker([this] { Run(); })
+{
+}
+
+BoxWatcher::~BoxWatcher()
+{
+    stop = true;
+    worker.join();
+}
+
+std::vector<std::string> BoxWatcher::Answered()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return answered;
+}
+
+void BoxWatcher::Run()
+{
+    while (!stop)
+    {
+        for (const std::string& caption : captions)
+        {
+            for (unsigned long window : FindWindows(caption))
+            {
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    bool known = false;
+                    for (unsigned long s : seen)
+                        known = known || s == window;
+                    if (!known)
+                    {
+                        seen.push_back(window);
+                        answered.push_back(caption);
+                    }
+                }
+                // A box may need a moment before it takes keys; answer until it goes.
+                SendKey(window, key, std::chrono::milliseconds(80));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+bool DisplayAvailable()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    int status = -1;
+    Capture({"xwininfo", "-root"}, &status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace vexlor_test

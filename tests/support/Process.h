@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Running the real program from tests: a scratch working directory, a child
+// process under a time limit, and a watcher that answers modal boxes.
+namespace vexlor_test
+{
+
+// A fresh directory under the system temp dir, removed with everything in it
+// when the object goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string Path(const std::string& relative = "") const;
+    // Writes a file below the directory, making the folders on the way.
+    void Write(const std::string& relative, const std::string& content) const;
+    bool Exists(const std::string& relative) const;
+    std::string Read(const std::string& relative) const;
+
+    std::string root;
+};
+
+struct RunResult
+{
+    bool started = false;
+    bool timedOut = false;
+    bool exited = false;   // ended through exit, not a signal
+    int exitStatus = -1;
+    int signal = 0;
+    std::string errorText; // the program's standard error
+};
+
+// One child process. Standard output and error go to files next to the
+// working directory, so the working directory holds only what the program
+// writes.
+class ChildProcess
+{
+public:
+    ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& extraEnv = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Running();
+    // Waits up to the limit; then asks the program to stop (SIGTERM), and
+    // kills it two seconds later if it still runs.
+    RunResult Wait(std::chrono::milliseconds limit);
+
+    int pid = -1;
+
+private:
+    bool Reap(bool block);
+    std::string errorPath;
+    RunResult result;
+};
+
+// Runs the program to its end under the limit.
+RunResult RunProgram(const std::string& program, const std::string& workDir, std::chrono::milliseconds limit,
+                     const std::vector<std::string>& extraEnv = {});
+
+// Top-level X windows by caption, from `xwininfo -root -tree`.
+std::vector<unsigned long> FindWindows(const std::string& caption);
+// Waits until a window with the caption exists; 0 when none came in time.
+unsigned long WaitForWindow(const std::string& caption, std::chrono::milliseconds limit);
+// Focuses the window and holds the key (an xdotool key name) for a moment.
+bool SendKey(unsigned long window, const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(250));
+
+// Answers modal boxes by their caption: each box found is focused and given
+// the key (Return answers OK or Yes, Escape No). Records what it answered.
+class BoxWatcher
+{
+public:
+    BoxWatcher(std::vector<std::string> captions, std::string key = "Return");
+    ~BoxWatcher();
+    BoxWatcher(const BoxWatcher&) = delete;
+    BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+    std::vector<std::string> Answered();
+
+private:
+    void Run();
+    std::vector<std::string> captions;
+    std::string key;
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::vector<std::string> answered;
+    std::vector<unsigned long> seen;
+    std::thread worker;
+};
+
+// True when an X display is reachable (DISPLAY set and xwininfo answers).
+bool DisplayAvailable();
+
+} // namespace vexlor_test
