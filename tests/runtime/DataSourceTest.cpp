@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,11 @@ struct FixtureCase
     const char* sha256;   // first 16 hex digits
 };
 
+void PrintTo(const FixtureCase& c, std::ostream* os)
+{
+    *os << c.archive << " : \"" << c.member << "\"";
+}
+
 class DataSourceFixtureTest : public ::testing::TestWithParam<FixtureCase>
 {
 };
@@ -289,6 +295,11 @@ struct WrittenCase
     const char* name;      // what the reader asks for
     const char* expected;  // nullptr: no buffer expected
 };
+
+void PrintTo(const WrittenCase& c, std::ostream* os)
+{
+    *os << "\"" << c.name << "\"";
+}
 
 class DataSourceWrittenArchiveTest : public DataSourceTest,
                                      public ::testing::WithParamInterface<WrittenCase>
@@ -465,6 +476,11 @@ struct DiskCase
     const char* name;
     const char* expected;  // nullptr: no buffer expected
 };
+
+void PrintTo(const DiskCase& c, std::ostream* os)
+{
+    *os << "\"" << c.name << "\"";
+}
 
 class DataSourceDiskTest : public DataSourceTest, public ::testing::WithParamInterface<DiskCase>
 {
