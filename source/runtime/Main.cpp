@@ -1,4 +1,20 @@
+#include "runtime/Demo.h"
+#include "runtime/GLWindow.h"
+
+// Exit status: 0 for a completed run and for Quit in the options dialog,
+// 1 for a run that aborted.
 int main()
 {
-    return 1;
+    CDemo* demo = new CDemo();
+    if (!demo->Init())
+    {
+        // Nothing else is torn down after a failed start-up, but a changed
+        // display mode would outlive the process.
+        demo->window->Kill();
+        return demo->aborted ? 1 : 0;
+    }
+    demo->Play();
+    const bool aborted = demo->aborted;
+    delete demo;
+    return aborted ? 1 : 0;
 }

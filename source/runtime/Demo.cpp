@@ -1,0 +1,596 @@
+#include "runtime/Demo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "effects/screen/System_ClearFramebuffer.h"
+#include "effects/screen/System_Setviewport.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "resources/TextureBuffer.h"
+#include "runtime/Common.h"
+#include "runtime/DataSource.h"
+#include "runtime/Effect.h"
+#include "runtime/GLWindow.h"
+#include "runtime/Infotext.h"
+#include "runtime/Log.h"
+#include "runtime/OptionsDialog.h"
+#include "runtime/Sound.h"
+#include "runtime/Stream.h"
+#include "runtime/Timer.h"
+#include "script/ScriptParser.h"
+
+namespace
+{
+
+constexpr double kVersion = 2.0;
+// The frame perspective; the aspect is the single-precision 1.333.
+constexpr double kFrameAspect = static_cast<double>(1.333f);
+
+void FramePerspective()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, kFrameAspect, 1.0, 1000.0);
+}
+
+} // namespace
+
+uint32_t ProcessSide(uint32_t windowSide)
+{
+    if (windowSide < 512)
+        return 256;
+    if (windowSide < 1024)
+        return 512;
+    return 1024;
+}
+
+bool CompareEffectLayers(const CEffect* a, const CEffect* b)
+{
+    return a->layer < b->layer;
+}
+
+void SelectActiveEffects(const std::map<std::string, CEffect*>& effects, int32_t time, std::vector<CEffect*>& active)
+{
+    active.clear();
+    for (const auto& [name, effect] : effects)
+        if (effect->begin <= time && effect->end >= time)
+            active.push_back(effect);
+    std::stable_sort(active.begin(), active.end(), CompareEffectLayers);
+}
+
+std::string EffectFailureText(const std::string& name, const std::string* message)
+{
+    std::string text = "Effect name: \"" + name + "\"";
+    if (message)
+        text += " -> " + *message;
+    return text;
+}
+
+bool HasExtension(const char* extensions, const char* name)
+{
+    return extensions && std::strstr(extensions, name) != nullptr;
+}
+
+CDemo::CDemo()
+{
+    window = new CGLWindow();
+}
+
+CDemo::~CDemo()
+{
+    Destroy();
+}
+
+bool CDemo::Init()
+{
+    dataSource = new CDataSource(kArchiveName);
+    scriptParser = new CScriptParser();
+
+    // Settings come before the log exists, so a failure here is only a box.
+    bool settingsRead = false;
+    int size = 0;
+    void* buffer = dataSource->ReadFile(&size, kSettingsPath);
+    if (buffer)
+    {
+        try
+        {
+            CMemoryStream stream;
+            stream.SetBuffer(buffer, size);
+            settingsRead = scriptParser->ParseSettings(&stream, this);
+        }
+        catch (...)
+        {
+            settingsRead = false;
+        }
+        std::free(buffer);
+    }
+    if (!settingsRead)
+    {
+        Abort("Aborting demo: Unable to read settings");
+        return false;
+    }
+
+    if (settings.ShowOptionsDialog)
+    {
+        COptionsDialog dialog(&settings);
+        if (!dialog.DoModal())
+            return false;
+    }
+
+    log = new CLog(settings.log, settings.LogFile);
+    log->WriteLine("VexlorSys version: %.2f.", kVersion);
+    log->WriteLine(std::string());
+
+    log->Write("Creating window: ");
+    if (!window->Create(static_cast<int>(settings.defaultWindowSizeX), static_cast<int>(settings.defaultWindowSizeY),
+                        settings.fullscreen, static_cast<int>(settings.colorDepth), kCaptionPrefix + settings.Title))
+    {
+        log->WriteLine("Unable to create window.");
+        Abort("Aborting demo: Unable to create window");
+        return false;
+    }
+    log->WriteLine("Ok!");
+
+    log->Write("Loading extensions: ");
+    if (!CheckExtensions())
+    {
+        Abort("Aborting demo: Unable to load needed extensions (see log file)");
+        return false;
+    }
+
+    SetScreenDimensions();
+
+    log->WriteLine("Object construction and other inits.");
+    paused = false;
+    scissorActive = false;
+    finished = false;
+    try
+    {
+        timer = new CTimer();
+        log->WriteLine("Object CTimer created.");
+        sound = new CSound();
+        log->WriteLine("Object CSound created.");
+        processViewport = new System_Setviewport(this, processWidth, processHeight);
+        log->WriteLine("Process viewport created.");
+        renderViewport = new System_Setviewport(this, renderWidth, renderHeight);
+        log->WriteLine("Render viewport created.");
+        framebufferManager = new System_ClearFramebuffer(this, true, false, false, CColor(0, 0, 0, 1), 0, 1.0f);
+        log->WriteLine("Framebuffer manager created.");
+        infotext = (new CInfotext())->Init(this);
+        log->WriteLine("CInfotext created.");
+        renderTexture = new CTextureBuffer(static_cast<int32_t>(processWidth), static_cast<int32_t>(processHeight),
+                                           textureTarget);
+        log->WriteLine("Render texture buffer created.");
+        log->WriteLine("Creating %d additional texture buffers.", static_cast<int>(settings.numTextureBuffers));
+        // A count from the settings file (where -1 wraps) must not start
+        // billions of textures.
+        if (settings.numTextureBuffers > kMaxTextureBuffers)
+            throw std::string("too many texture buffers");
+        for (uint32_t i = 0; i < settings.numTextureBuffers; ++i)
+            textureBuffers.push_back(new CTextureBuffer(static_cast<int32_t>(processWidth),
+                                                        static_cast<int32_t>(processHeight), textureTarget));
+    }
+    catch (...)
+    {
+        log->WriteLine("Error while creating object..");
+        Abort("Aborting demo: Object construction error.");
+        return false;
+    }
+
+    log->WriteLine("Preloading resources..");
+    return Preload();
+}
+
+bool CDemo::CheckExtensions()
+{
+    return CheckExtensions(platform::GlExtensions(), CSwapInterval::ExtensionPresent());
+}
+
+bool CDemo::CheckExtensions(const char* extensions, bool swapControl)
+{
+    // The window system's swap control stands for WGL_EXT_swap_control; the
+    // log keeps the same words.
+    if (swapControl)
+    {
+        swapInterval.SetAvailable(true);
+        swapInterval.Init();
+        swapInterval.SaveCurrent();
+        swapInterval.SetVSync(true);
+        log->WriteLine("VerticalSync enabled using WGL_EXT_swap_control extension");
+    }
+    else
+    {
+        swapInterval.SetAvailable(false);
+        log->WriteLine("Unable to load WGL_EXT_swap_control extension");
+    }
+
+    if (!HasExtension(extensions, "GL_ARB_multitexture"))
+    {
+        log->WriteLine("Unable to load GL_ARB_multitexture extension");
+        return false;
+    }
+
+    if (HasExtension(extensions, "GL_ARB_texture_rectangle") || HasExtension(extensions, "GL_EXT_texture_rectangle") ||
+        HasExtension(extensions, "GL_NV_texture_rectangle"))
+        textureTarget = GL_TEXTURE_RECTANGLE_ARB;
+    else
+        textureTarget = GL_TEXTURE_2D;
+    return true;
+}
+
+void CDemo::SetScreenDimensions()
+{
+    log->Write("Setting screen dimensions: ");
+    renderWidth = settings.defaultWindowSizeX;
+    renderHeight = settings.defaultWindowSizeY;
+    if (settings.forcePowerOfTwoTextures)
+    {
+        log->WriteLine("Forcing Power Of Two Textures.");
+        textureTarget = GL_TEXTURE_2D;
+    }
+    if (textureTarget != GL_TEXTURE_2D)
+    {
+        log->WriteLine("Using GL_*_TEXTURE_RECTANGLE targets.");
+        log->WriteLine("Process and render window: %d x %d.", static_cast<int>(renderWidth),
+                       static_cast<int>(renderHeight));
+        processWidth = renderWidth;
+        processHeight = renderHeight;
+    }
+    else
+    {
+        log->WriteLine("Using GL_TEXTURE_2D targets.");
+        log->WriteLine("Render window: %d x %d.", static_cast<int>(renderWidth), static_cast<int>(renderHeight));
+        processWidth = ProcessSide(renderWidth);
+        processHeight = ProcessSide(renderHeight);
+        log->WriteLine("Process window: %d\xD7%d.", static_cast<int>(processWidth), static_cast<int>(processHeight));
+    }
+}
+
+bool CDemo::Play()
+{
+    fps = 0;
+    frameCounter = 0;
+    timeMark = 0;
+    timer->Start();
+    timer->SetTime(static_cast<int>(settings.StartTime));
+    sound->Play();
+    sound->SetPosition(static_cast<int>(settings.StartTime));
+    if (!settings.music)
+        sound->ChangeVolume(-100);
+    log->WriteLine("Playing demo...");
+
+    while (!finished)
+    {
+        try
+        {
+            ProcessMessagesAndKeys();
+            currentTime = timer->GetTime();
+            if (static_cast<uint32_t>(currentTime) > settings.EndTime)
+            {
+                if (settings.loop)
+                {
+                    frameCounter = 0;
+                    timeMark = 0;
+                    timer->Start();
+                    timer->SetTime(static_cast<int>(settings.StartTime));
+                    sound->Play();
+                    sound->SetPosition(static_cast<int>(settings.StartTime));
+                }
+                else
+                    finished = true;
+            }
+            // Nothing is drawn once a failed re-create has left no window.
+            if (!paused && window->IsOpen())
+            {
+                RenderFrame();
+                if (static_cast<int64_t>(currentTime) - timeMark >= 1000)
+                {
+                    fps = frameCounter;
+                    log->WriteLine("   \xB7 time %6dms : %3d fps", currentTime, frameCounter);
+                    timeMark = currentTime;
+                    frameCounter = 0;
+                }
+                ++frameCounter;
+            }
+        }
+        catch (const std::string& message)
+        {
+            log->WriteLine(" Error while playing demo (%dms): %s", currentTime, message.c_str());
+        }
+        catch (...)
+        {
+            log->WriteLine(" Error while playing demo (%dms): Unknown cause", currentTime);
+        }
+    }
+
+    log->WriteLine("Demo finished.");
+    return true;
+}
+
+void CDemo::ProcessMessagesAndKeys()
+{
+    switch (window->ProcessMessage())
+    {
+    case platform::PumpResult::Quit:
+        finished = true;
+        return;
+    case platform::PumpResult::Handled:
+        return;
+    case platform::PumpResult::None:
+        ProcessKeys();
+        return;
+    }
+}
+
+void CDemo::ProcessKeys()
+{
+    if (window->TestKey(platform::Key_F1))
+    {
+        window->ClearKey(platform::Key_F1);
+        log->WriteLine("Toggle fullscreen");
+        ToggleFullscreen();
+    }
+    if (window->TestKey(platform::Key_Space))
+    {
+        if (paused)
+        {
+            log->WriteLine("Resume demo.");
+            timer->Resume();
+            if (settings.music)
+                sound->Play();
+        }
+        else
+        {
+            log->WriteLine("Pause demo.");
+            timer->Pause();
+            if (settings.music)
+                sound->Pause();
+        }
+        paused = !paused;
+        window->ClearKey(platform::Key_Space);
+    }
+    if (window->TestKey(platform::Key_F2))
+    {
+        log->WriteLine("Toggle infotext.");
+        settings.InfoText = !settings.InfoText;
+        window->ClearKey(platform::Key_F2);
+    }
+    if (window->TestKey(platform::Key_F3))
+    {
+        log->WriteLine("Volume down.");
+        sound->ChangeVolume(-10);
+        window->ClearKey(platform::Key_F3);
+    }
+    if (window->TestKey(platform::Key_F4))
+    {
+        log->WriteLine("Volume up.");
+        sound->ChangeVolume(10);
+        window->ClearKey(platform::Key_F4);
+    }
+    if (window->TestKey(platform::Key_Left))
+    {
+        log->WriteLine("REW.");
+        const int64_t t = static_cast<int64_t>(currentTime) - 5000;
+        Seek(t < 0 ? 0 : static_cast<int32_t>(t));
+        window->ClearKey(platform::Key_Left);
+    }
+    if (window->TestKey(platform::Key_Right))
+    {
+        log->WriteLine("FF.");
+        const uint32_t t = static_cast<uint32_t>(currentTime) + 5000u;
+        if (t < settings.EndTime)
+            Seek(static_cast<int32_t>(t));
+        window->ClearKey(platform::Key_Right);
+    }
+    // Home and End keep their flags: held down, they seek on every pass.
+    if (window->TestKey(platform::Key_Home))
+        Seek(0);
+    if (window->TestKey(platform::Key_End))
+    {
+        if (settings.EndTime > 5000u)
+            Seek(static_cast<int32_t>(settings.EndTime - 5000u));
+    }
+    if (window->TestKey(platform::Key_Escape))
+    {
+        log->WriteLine("Pressed escape.");
+        finished = true;
+    }
+}
+
+void CDemo::Seek(int32_t ms)
+{
+    timer->SetTime(ms);
+    sound->SetPosition(ms);
+    timer->Start();
+    // The next frame-rate line covers one second from here, not the jump.
+    frameCounter = 0;
+    timeMark = ms;
+}
+
+void CDemo::ToggleFullscreen()
+{
+    window->Kill();
+    settings.fullscreen = !settings.fullscreen;
+    if (!window->Create(static_cast<int>(settings.defaultWindowSizeX), static_cast<int>(settings.defaultWindowSizeY),
+                        settings.fullscreen, static_cast<int>(settings.colorDepth), settings.Title))
+    {
+        Abort("Error while toggling fullscreen");
+        finished = true;
+        // Without a window there is nothing to build the overlay for.
+        return;
+    }
+    if (infotext)
+    {
+        infotext->Release();
+        delete infotext;
+        infotext = nullptr;
+    }
+    infotext = (new CInfotext())->Init(this);
+}
+
+void CDemo::RenderFrame()
+{
+    SelectActiveEffects(effects, currentTime, activeEffects);
+    BeginFrame();
+    // The size is read on every step: an effect may not change the list, but
+    // the loop must not run past it if it did.
+    for (std::size_t i = 0; i < activeEffects.size(); ++i)
+    {
+        CEffect* effect = activeEffects[i];
+        try
+        {
+            effect->Render(currentTime);
+        }
+        catch (const std::string& message)
+        {
+            throw EffectFailureText(effect->name, &message);
+        }
+        catch (...)
+        {
+            throw EffectFailureText(effect->name, nullptr);
+        }
+    }
+    EndFrame();
+    if (settings.InfoText && infotext)
+        infotext->Draw(fps, currentTime);
+    glFlush();
+    glFinish();
+    window->SwapBuffers();
+}
+
+void CDemo::BeginFrame()
+{
+    FramePerspective();
+    glMatrixMode(GL_MODELVIEW);
+    processViewport->Render(currentTime);
+    scissorActive = false;
+    glColor4f(1, 1, 1, 1);
+    glDisable(textureTarget);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void CDemo::EndFrame()
+{
+    renderTexture->CopyFramebuffer();
+    renderViewport->Render(currentTime);
+    const int w = static_cast<int>(renderWidth);
+    const int h = static_cast<int>(renderHeight);
+    BeginOrtho(w, h);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    renderTexture->Bind();
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2i(0, 0);
+    glVertex2i(0, 0);
+    glTexCoord2i(0, 1);
+    glVertex2i(0, h);
+    glTexCoord2i(1, 1);
+    glVertex2i(w, h);
+    glTexCoord2i(1, 0);
+    glVertex2i(w, 0);
+    glEnd();
+    renderTexture->Unbind();
+    EndOrtho();
+    FramePerspective();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void CDemo::Abort(const std::string& message)
+{
+    aborted = true;
+    platform::ShowMessage("VexlorSys Error", message, platform::BoxIcon::Exclamation);
+    if (log)
+    {
+        log->WriteLine("Demo aborted.");
+        log->Close();
+    }
+}
+
+bool CDemo::Destroy()
+{
+    if (!log)
+    {
+        // Start-up never got far enough to open the log: only the window
+        // object and what came before it exist.
+        delete scriptParser;
+        scriptParser = nullptr;
+        delete dataSource;
+        dataSource = nullptr;
+        if (window)
+            window->Kill();
+        delete window;
+        window = nullptr;
+        return true;
+    }
+    try
+    {
+        log->WriteLine("Demo destructor.");
+        log->Indent();
+        if (swapInterval.IsAvailable())
+            swapInterval.Restore();
+
+        log->WriteLine("Killing window");
+        if (window && window->active)
+            window->Kill();
+
+        log->WriteLine("Free objects.");
+        delete timer;
+        timer = nullptr;
+        delete sound;
+        sound = nullptr;
+        delete scriptParser;
+        scriptParser = nullptr;
+
+        log->WriteLine("Freeing textures.");
+        log->WriteLine("Freeing models.");
+        log->WriteLine("Freeing alphabets.");
+        log->WriteLine("Freeing effects.");
+        for (auto& [name, effect] : effects)
+            delete effect;
+        effects.clear();
+        activeEffects.clear();
+
+        // The music player is gone, so nothing plays from the buffer any more.
+        std::free(musicBuffer);
+        musicBuffer = nullptr;
+        if (infotext)
+            infotext->Release();
+        delete infotext;
+        infotext = nullptr;
+        delete processViewport;
+        processViewport = nullptr;
+        delete renderViewport;
+        renderViewport = nullptr;
+        delete framebufferManager;
+        framebufferManager = nullptr;
+        delete renderTexture;
+        renderTexture = nullptr;
+        for (CTextureBuffer* buffer : textureBuffers)
+            delete buffer;
+        textureBuffers.clear();
+        delete dataSource;
+        dataSource = nullptr;
+        // Whatever way the run ended, the desktop's display mode comes back.
+        if (window)
+            window->Kill();
+        delete window;
+        window = nullptr;
+
+        log->Unindent();
+        log->WriteLine("End of destruction.");
+        log->Close();
+        delete log;
+        log = nullptr;
+        return true;
+    }
+    catch (...)
+    {
+        log->Unindent();
+        log->WriteLine("Error while freeing objects.");
+        log->Close();
+        return false;
+    }
+}
