@@ -32,14 +32,55 @@ public:
     int64_t Seek(int64_t frame) override
     {
         frame = std::clamp<int64_t>(frame, 0, length);
-        const double landed = openmpt_module_set_position_seconds(
-            module, static_cast<double>(frame) / kAudioRate);
+        const double seconds = static_cast<double>(frame) / kAudioRate;
+        double landed = openmpt_module_set_position_seconds(module, seconds);
+        if (landed > seconds)
+        {
+            // The library lands on the next row start; go to the row holding the
+            // time and play on from there to the very frame.
+            const double before = StepBackOneRow();
+            if (before >= 0.0 && before <= seconds)
+            {
+                Discard(frame - std::llround(before * kAudioRate));
+                return frame;
+            }
+            landed = openmpt_module_set_position_seconds(module, seconds);
+        }
         return std::clamp<int64_t>(std::llround(landed * kAudioRate), 0, length);
     }
 
     int64_t Length() const override { return length; }
 
 private:
+    // Moves to the row before the current one; its time, or -1 when there is none.
+    double StepBackOneRow()
+    {
+        const int order = openmpt_module_get_current_order(module);
+        const int row = openmpt_module_get_current_row(module);
+        if (row > 0)
+            return openmpt_module_set_position_order_row(module, order, row - 1);
+        if (order <= 0)
+            return -1.0;
+        const int rows = openmpt_module_get_pattern_num_rows(
+            module, openmpt_module_get_order_pattern(module, order - 1));
+        if (rows <= 0)
+            return -1.0;
+        return openmpt_module_set_position_order_row(module, order - 1, rows - 1);
+    }
+
+    void Discard(int64_t frames)
+    {
+        float samples[2 * 1024];
+        while (frames > 0)
+        {
+            const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(frames, 1024));
+            const std::size_t got = Read(samples, want);
+            if (got == 0)
+                return;
+            frames -= static_cast<int64_t>(got);
+        }
+    }
+
     openmpt_module* module;
     int64_t length = 0;
 };
@@ -223,6 +264,8 @@ std::unique_ptr<AudioDecoder> OpenModuleDecoder(const void* data, std::size_t si
         &error, nullptr, nullptr);
     if (!module)
         return nullptr;
+    // A seek keeps the notes that sound at the new place.
+    openmpt_module_ctl_set_boolean(module, "seek.sync_samples", 1);
     return std::make_unique<ModuleDecoder>(module);
 }
 
