@@ -12,16 +12,16 @@ bool CCurveValue::Read(CTokenizer& tokenizer)
     {
         tokenizer.Expect("(");
         const std::string type = tokenizer.ReadString();
-        tokenizer.Expect(")");
-        tokenizer.Expect("{");
-        CCurve* created = CreateCurve(type);
-        // No kind to read the block with: fail the script here rather than
-        // leave the parameter without a curve.
-        if (created == nullptr)
+        // No kind to read the block with: fail the script at the type name
+        // rather than leave the parameter without a curve.
+        std::unique_ptr<CCurve> created(CreateCurve(type));
+        if (!created)
             CTokenizer::Throw("Line " + std::to_string(CurrentLineOf(tokenizer.stream)) +
                               ": Not valid curve type: " + type);
+        tokenizer.Expect(")");
+        tokenizer.Expect("{");
         constant = false;
-        SetCurve(created);
+        SetCurve(created.release());
         curve->Parse(tokenizer);
         tokenizer.Expect("}");
     }
