@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -218,9 +219,18 @@ struct FixtureCase
     const char* sha256;   // first 16 hex digits
 };
 
+// Case labels end up in test names, so keep them to plain characters.
+std::string Label(const std::string& text)
+{
+    std::string label;
+    for (const char c : text.substr(0, 40))
+        label += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return label.empty() ? "empty" : label;
+}
+
 void PrintTo(const FixtureCase& c, std::ostream* os)
 {
-    *os << c.archive << " : \"" << c.member << "\"";
+    *os << Label(c.archive) << "__" << Label(c.member);
 }
 
 class DataSourceFixtureTest : public ::testing::TestWithParam<FixtureCase>
@@ -298,7 +308,7 @@ struct WrittenCase
 
 void PrintTo(const WrittenCase& c, std::ostream* os)
 {
-    *os << "\"" << c.name << "\"";
+    *os << Label(c.name);
 }
 
 class DataSourceWrittenArchiveTest : public DataSourceTest,
@@ -479,7 +489,7 @@ struct DiskCase
 
 void PrintTo(const DiskCase& c, std::ostream* os)
 {
-    *os << "\"" << c.name << "\"";
+    *os << Label(c.name);
 }
 
 class DataSourceDiskTest : public DataSourceTest, public ::testing::WithParamInterface<DiskCase>
