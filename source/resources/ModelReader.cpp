@@ -1,0 +1,117 @@
+#include "resources/ModelReader.h"
+
+#include "runtime/Stream.h"
+
+namespace {
+
+// type, empty name, childCount, dataSize, base data without tracks, end tag.
+const int64_t kSmallestNodeRecord = 4 + 1 + 4 + 4 + 51 + 4;
+// empty name, three colours, shininess, self-illumination, tiling, layer count.
+const int64_t kSmallestMaterialRecord = 1 + 48 + 4 + 4 + 1 + 4;
+
+int64_t BytesLeft(CStream& stream)
+{
+    return int64_t(stream.GetSize()) - stream.Tell();
+}
+
+std::string At(CStream& stream)
+{
+    return " at byte " + std::to_string(stream.Tell());
+}
+
+} // namespace
+
+CSceneNode* CScene::Load(CStream& stream)
+{
+    root.reset();
+    materials.clear();
+    error.clear();
+    try
+    {
+        if (!ReadHeader(stream))
+            throw std::string("not a model file (header)");
+        ReadMaterials(stream);
+        std::unique_ptr<CSceneNode> node = ReadNode(stream, this);
+        root = std::move(node);
+    }
+    catch (const std::string& message)
+    {
+        root.reset();
+        materials.clear();
+        error = message;
+    }
+    return root.get();
+}
+
+bool CScene::ReadHeader(CStream& stream)
+{
+    uint32_t magic = 0;
+    unsigned char major = 0, minor = 0;
+    if (!stream.ReadUInt(magic) || !stream.ReadBytes(&major, 1) || !stream.ReadBytes(&minor, 1))
+        return false;
+    return magic == kMagic && major == 1 && minor == 0;
+}
+
+void CScene::ReadMaterials(CStream& stream)
+{
+    int32_t count = 0;
+    if (!stream.ReadInt(count))
+        throw "truncated material count" + At(stream);
+    if (count < 1)
+        return;
+    if (int64_t(count) * kSmallestMaterialRecord > BytesLeft(stream))
+        throw "material count " + std::to_string(count) + " exceeds the data";
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto material = std::make_unique<CMaterial>();
+        if (!material->Read(stream))
+            throw "damaged material " + std::to_string(i) + At(stream);
+        materials.push_back(std::move(material));
+    }
+}
+
+std::unique_ptr<CSceneNode> CScene::ReadNode(CStream& stream, CScene* owner, int32_t depth)
+{
+    if (depth >= kMaxDepth)
+        throw "nodes nested deeper than " + std::to_string(kMaxDepth) + At(stream);
+    int32_t type = 0, childCount = 0, dataSize = 0;
+    std::string name;
+    if (!stream.ReadInt(type) || !stream.ReadString(name) || !stream.ReadInt(childCount) ||
+        !stream.ReadInt(dataSize))
+        throw "truncated node record" + At(stream);
+    const int64_t start = stream.Tell();
+
+    std::unique_ptr<CSceneNode> node = CSceneNode::Create(type, owner);
+    if (!node)
+        throw "unknown node type " + std::to_string(type) + At(stream);
+    node->SetName(name);
+
+    const int32_t baseSize = node->ReadBase(stream);
+    if (baseSize == 0)
+        throw "damaged base data of node \"" + name + "\"" + At(stream);
+    if (!node->Read(stream))
+        throw "damaged data of node \"" + name + "\"" + At(stream);
+    if (stream.Tell() - start - baseSize != dataSize)
+        throw "data size of node \"" + name + "\" does not match its data";
+    uint32_t endTag = 0;
+    if (!stream.ReadUInt(endTag))
+        throw "truncated node \"" + name + "\"";
+    if (endTag != kEndTag)
+        throw "wrong end tag of node \"" + name + "\"" + At(stream);
+
+    if (childCount > 0 && int64_t(childCount) * kSmallestNodeRecord > BytesLeft(stream))
+        throw "child count " + std::to_string(childCount) + " of node \"" + name + "\" exceeds the data";
+    for (int32_t i = 0; i < childCount; ++i)
+        node->AddChild(ReadNode(stream, owner, depth + 1));
+
+    node->UpdateWorldMatrix(0);
+    return node;
+}
+
+CMaterial* CScene::FindMaterial(const std::string& name) const
+{
+    for (const std::unique_ptr<CMaterial>& material : materials)
+        if (material->name == name)
+            return material.get();
+    return nullptr;
+}

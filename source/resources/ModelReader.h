@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "resources/Material.h"
+#include "resources/SceneNode.h"
+
+class CStream;
+
+// The scene of one model file: its materials and its node tree.
+//
+// The reader trusts nothing in the file: counts are checked against the bytes
+// left before anything is allocated, indices against the arrays they index,
+// nesting is capped, and every node must end with its tag exactly where its
+// data size says. Any damage rejects the whole file: the scene then holds no
+// materials and no root, and error tells why.
+class CScene
+{
+public:
+    static const uint32_t kMagic = 0x3D005656u;
+    static const uint32_t kEndTag = 0x068E9E9Bu;
+    static const int32_t kMaxDepth = 256;
+
+    std::unique_ptr<CSceneNode> root;
+    std::vector<std::unique_ptr<CMaterial>> materials;
+    std::string error;
+
+    // The root, or none for a rejected file.
+    CSceneNode* Load(CStream& stream);
+    bool ReadHeader(CStream& stream);
+    // Throw a message on damaged data.
+    void ReadMaterials(CStream& stream);
+    std::unique_ptr<CSceneNode> ReadNode(CStream& stream, CScene* owner, int32_t depth = 0);
+
+    // First material of that exact name, in file order.
+    CMaterial* FindMaterial(const std::string& name) const;
+};
