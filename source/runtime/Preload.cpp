@@ -1,0 +1,152 @@
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "runtime/DataSource.h"
+#include "runtime/Demo.h"
+#include "runtime/Effect.h"
+#include "runtime/Log.h"
+#include "runtime/Sound.h"
+#include "runtime/Stream.h"
+#include "script/ScriptParser.h"
+
+namespace {
+
+struct FreeBuffer
+{
+    void operator()(void* buffer) const { std::free(buffer); }
+};
+using FileBuffer = std::unique_ptr<void, FreeBuffer>;
+
+// The text after the last "."; empty without one. Case stays as written.
+std::string GetFileExtension(const std::string& fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+}
+
+std::string Quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+// Whole KB of one file, as the per-item lines show it.
+int FileKB(int size)
+{
+    return static_cast<int>(static_cast<uint32_t>(size) >> 10);
+}
+
+// Reads the script and hands it to the parser. A script that cannot be read
+// fails like a script with an error, naming the file.
+void ParseScript(CDemo& demo)
+{
+    int size = 0;
+    FileBuffer buffer(demo.dataSource->ReadFile(&size, demo.settings.ScriptFile));
+    if (!buffer)
+        throw "Unable to read the script file " + Quoted(demo.settings.ScriptFile);
+    CMemoryStream stream;
+    stream.SetBuffer(buffer.get(), size);
+    demo.scriptParser->Parse(&stream, &demo);
+}
+
+} // namespace
+
+bool CDemo::Preload()
+{
+    log->Indent();
+    log->WriteLine("Parsing demo script...");
+    log->WriteLine(std::string());
+
+    std::string failure;
+    bool parsed = false;
+    try
+    {
+        ParseScript(*this);
+        parsed = true;
+    }
+    catch (const std::string& message)
+    {
+        failure = message;
+    }
+    catch (...)
+    {
+        // Not one of the parser's messages (an allocation failure, say): still
+        // the script step's failure.
+        failure = "Unknown cause";
+    }
+    if (!parsed)
+    {
+        log->WriteLine("Catched exception while parsing script:");
+        log->WriteLine("   *** %s ***", failure.c_str());
+        Abort("Script Parse error: \n" + failure);
+        return false;
+    }
+
+    log->WriteLine("Loading effects...");
+    log->Indent();
+    for (const auto& [name, effect] : effects)
+    {
+        try
+        {
+            effect->Init();
+            log->WriteLine("Effect " + Quoted(name) + " initialized.");
+        }
+        catch (...)
+        {
+            log->WriteLine("Catched exception while initializing effect " + Quoted(name) + ".");
+            log->WriteLine("Demo aborted.");
+            Abort("Exception while initializing effect " + Quoted(name));
+            return false;
+        }
+    }
+    log->Unindent();
+    log->WriteLine("Effects successfully initialized.\n");
+
+    // The script can declare no alphabets, models or textures yet, so these
+    // sections have nothing to load.
+    log->WriteLine("Loading alphabets...");
+    log->Indent();
+    log->Unindent();
+    log->WriteLine("Alphabets successfully loaded.\n");
+
+    log->WriteLine("Loading models...");
+    log->Indent();
+    log->Unindent();
+    log->WriteLine("Models successfully loaded. (Total size: %dKB)\n", 0);
+
+    log->WriteLine("Loading model textures...");
+    log->Indent();
+    log->Unindent();
+    log->WriteLine("Model textures successfully loaded. (Total size: %dKB)\n", 0);
+
+    log->WriteLine("Loading textures...");
+    log->Indent();
+    log->Unindent();
+    log->WriteLine("Textures successfully loaded. (Total size: %dKB)\n", 0);
+
+    log->WriteLine("Loading music...");
+    int musicSize = 0;
+    try
+    {
+        std::free(musicBuffer);
+        musicBuffer = dataSource->ReadFile(&musicSize, settings.MusicFile);
+        if (!sound->Load(musicBuffer, GetFileExtension(settings.MusicFile), musicSize))
+        {
+            log->WriteLine("Error while loading the tune or setting up the sound.");
+            Abort("Error while trying to load the tune \nor setting up the sound.");
+            return false;
+        }
+    }
+    catch (...)
+    {
+        log->WriteLine("Catched exception while loading music file.");
+        Abort("Exception while loading music file.");
+        return false;
+    }
+    log->WriteLine("Music loaded successfully. (Size: %dKB)", FileKB(musicSize));
+
+    log->Unindent();
+    log->WriteLine("End of preloading.\n");
+    return true;
+}
