@@ -90,10 +90,19 @@ void* CDataSource::ReadFile(int* size, const std::string& name) const
         return ReadFromDisk(size, name);
 
     *size = 0;
-    std::string path;
-    if (!NormalizeName(name, path))
+    // Out of memory while handling the name is a failed read like any other.
+    try
+    {
+        std::string path;
+        if (!NormalizeName(name, path))
+            return nullptr;
+        return platform::ReadArchiveMember(archiveName, path, *size);
+    }
+    catch (...)
+    {
+        *size = 0;
         return nullptr;
-    return platform::ReadArchiveMember(archiveName, path, *size);
+    }
 }
 
 void* CDataSource::ReadFromDisk(int* size, const std::string& name) const
@@ -103,8 +112,15 @@ void* CDataSource::ReadFromDisk(int* size, const std::string& name) const
         size = &ignored;
     *size = 0;
     std::string path;
-    if (!NormalizeName(name, path))
+    try
+    {
+        if (!NormalizeName(name, path))
+            return nullptr;
+    }
+    catch (...)
+    {
         return nullptr;
+    }
 
     off_t fileSize = 0;
     const int fd = OpenRegularFile(path, fileSize);
