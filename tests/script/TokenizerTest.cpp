@@ -58,7 +58,7 @@ std::string ThrownBy(const std::function<void()>& action)
 float Fraction(float whole, const std::string& digits)
 {
     float value = whole;
-    int32_t place = 10;
+    int64_t place = 10;
     for (const char d : digits)
     {
         value = value + static_cast<float>(d - '0') / static_cast<float>(place);
