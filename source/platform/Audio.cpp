@@ -116,7 +116,7 @@ void AudioChannel::Mix(int16_t* samples, int frames)
             const std::size_t got = decoder->Read(scratch.data(), want);
             for (std::size_t i = 0; i < 2 * got; ++i)
             {
-                const float value = std::lrint(scratch[i] * gain * 32768.0f);
+                const float value = std::rint(scratch[i] * gain * 32768.0f);
                 samples[2 * done + i] = static_cast<int16_t>(std::clamp(value, -32768.0f, 32767.0f));
             }
             done += static_cast<int>(got);

@@ -177,7 +177,14 @@ public:
         frame = std::clamp<int64_t>(frame, 0, length);
         const int64_t source = std::min(frame * rate / kAudioRate, sourceFrames);
         if (sf_seek(sound, source, SEEK_SET) < 0)
-            return Start(sourceFrames);
+        {
+            // The file could not go there: stop rather than play from elsewhere.
+            anchor = indexA = sourceFrames;
+            outputFrame = 0;
+            blockFill = blockNext = 0;
+            haveA = haveB = false;
+            return length;
+        }
         return Start(source);
     }
 
