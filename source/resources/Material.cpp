@@ -2,6 +2,7 @@
 
 #include "math/Vector4.h"
 #include "platform/Gl.h"
+#include "resources/ModelReader.h"
 #include "runtime/Stream.h"
 
 namespace {
@@ -32,8 +33,8 @@ bool CMaterial::Read(CStream& stream)
 {
     CVector4 storedAmbient, storedDiffuse, storedSpecular;
     float selfIllumination = 0.0f;
-    if (!stream.ReadString(name) || !stream.ReadVector4(storedAmbient) || !stream.ReadVector4(storedDiffuse) ||
-        !stream.ReadVector4(storedSpecular) || !stream.ReadFloat(shininess) || !stream.ReadFloat(selfIllumination) ||
+    if (!ReadModelString(stream, name) || !stream.ReadVector4(storedAmbient) ||
+        !stream.ReadVector4(storedDiffuse) || !stream.ReadVector4(storedSpecular) || !stream.ReadFloat(shininess) || !stream.ReadFloat(selfIllumination) ||
         !stream.ReadBool(tileTextures) || !stream.ReadUInt(layerCount))
         return false;
     // Lighting is diffuse only: the stored ambient is never used.
@@ -43,8 +44,7 @@ bool CMaterial::Read(CStream& stream)
     emission = CColor(selfIllumination, selfIllumination, selfIllumination, 1);
 
     // One flag byte per layer at least: a count beyond the data is damage, not a reason to allocate.
-    const int64_t left = int64_t(stream.GetSize()) - stream.Tell();
-    if (int64_t(layerCount) > left)
+    if (int64_t(layerCount) > BytesLeft(stream))
         return false;
     layers.assign(layerCount, CMaterialLayer());
     for (CMaterialLayer& layer : layers)
@@ -55,7 +55,8 @@ bool CMaterial::Read(CStream& stream)
         if (!layer.used)
             continue;
         int32_t kind = 0;
-        if (!stream.ReadInt(kind) || !stream.ReadString(layer.textureName) || !stream.ReadString(layer.textureFile))
+        if (!stream.ReadInt(kind) || !ReadModelString(stream, layer.textureName) ||
+            !ReadModelString(stream, layer.textureFile))
             return false;
         layer.kind = (kind >= 0 && kind <= 2) ? kind : -1;
     }
@@ -64,7 +65,7 @@ bool CMaterial::Read(CStream& stream)
 
 bool CMaterial::Write(CStream& stream) const
 {
-    bool ok = stream.WriteString(name) && stream.WriteVector4(ToVector(ambient)) &&
+    bool ok = WriteModelString(stream, name) && stream.WriteVector4(ToVector(ambient)) &&
               stream.WriteVector4(ToVector(diffuse)) && stream.WriteVector4(ToVector(specular)) &&
               stream.WriteFloat(shininess) && stream.WriteFloat(emission.r) && stream.WriteBool(tileTextures) &&
               stream.WriteUInt(uint32_t(layers.size()));
@@ -72,8 +73,8 @@ bool CMaterial::Write(CStream& stream) const
         ok = ok && stream.WriteBool(layer.used);
     for (const CMaterialLayer& layer : layers)
         if (layer.used)
-            ok = ok && stream.WriteInt(layer.kind) && stream.WriteString(layer.textureName) &&
-                 stream.WriteString(layer.textureFile);
+            ok = ok && stream.WriteInt(layer.kind) && WriteModelString(stream, layer.textureName) &&
+                 WriteModelString(stream, layer.textureFile);
     return ok;
 }
 

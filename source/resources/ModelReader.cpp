@@ -9,17 +9,31 @@ const int64_t kSmallestNodeRecord = 4 + 1 + 4 + 4 + 51 + 4;
 // empty name, three colours, shininess, self-illumination, tiling, layer count.
 const int64_t kSmallestMaterialRecord = 1 + 48 + 4 + 4 + 1 + 4;
 
-int64_t BytesLeft(CStream& stream)
-{
-    return int64_t(stream.GetSize()) - stream.Tell();
-}
-
 std::string At(CStream& stream)
 {
     return " at byte " + std::to_string(stream.Tell());
 }
 
 } // namespace
+
+int64_t BytesLeft(CStream& stream)
+{
+    return int64_t(stream.GetSize()) - stream.Tell();
+}
+
+bool ReadModelString(CStream& stream, std::string& value)
+{
+    const int64_t before = stream.Tell();
+    stream.ReadString(value);
+    return stream.Tell() - before == int64_t(value.size()) + 1;
+}
+
+bool WriteModelString(CStream& stream, const std::string& value)
+{
+    const int64_t before = stream.Tell();
+    stream.WriteString(value);
+    return stream.Tell() - before == int64_t(value.size()) + 1;
+}
 
 CSceneNode* CScene::Load(CStream& stream)
 {
@@ -76,7 +90,7 @@ std::unique_ptr<CSceneNode> CScene::ReadNode(CStream& stream, CScene* owner, int
         throw "nodes nested deeper than " + std::to_string(kMaxDepth) + At(stream);
     int32_t type = 0, childCount = 0, dataSize = 0;
     std::string name;
-    if (!stream.ReadInt(type) || !stream.ReadString(name) || !stream.ReadInt(childCount) ||
+    if (!stream.ReadInt(type) || !ReadModelString(stream, name) || !stream.ReadInt(childCount) ||
         !stream.ReadInt(dataSize))
         throw "truncated node record" + At(stream);
     const int64_t start = stream.Tell();

@@ -20,9 +20,9 @@ class CStream;
 class CScene
 {
 public:
-    static const uint32_t kMagic = 0x3D005656u;
-    static const uint32_t kEndTag = 0x068E9E9Bu;
-    static const int32_t kMaxDepth = 256;
+    static constexpr uint32_t kMagic = 0x3D005656u;
+    static constexpr uint32_t kEndTag = 0x068E9E9Bu;
+    static constexpr int32_t kMaxDepth = 256;
 
     std::unique_ptr<CSceneNode> root;
     std::vector<std::unique_ptr<CMaterial>> materials;
@@ -38,3 +38,9 @@ public:
     // First material of that exact name, in file order.
     CMaterial* FindMaterial(const std::string& name) const;
 };
+
+// Strings of the format may be empty, which the stream's string result does
+// not tell from a failure: these look at the bytes consumed instead.
+bool ReadModelString(CStream& stream, std::string& value);
+bool WriteModelString(CStream& stream, const std::string& value);
+int64_t BytesLeft(CStream& stream);

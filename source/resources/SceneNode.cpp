@@ -11,11 +11,6 @@ namespace {
 
 const float kAspect = 1.3333334f;
 
-int64_t BytesLeft(CStream& stream)
-{
-    return int64_t(stream.GetSize()) - stream.Tell();
-}
-
 CColor ToColor(const CVector4& v)
 {
     return CColor(v.x, v.y, v.z, v.w);
@@ -227,7 +222,7 @@ bool CMeshNode::Read(CStream& stream)
             return false;
     if (hasMaterial)
     {
-        if (!stream.ReadString(materialName))
+        if (!ReadModelString(stream, materialName))
             return false;
         material = owner ? owner->FindMaterial(materialName) : nullptr;
     }
@@ -250,7 +245,7 @@ bool CMeshNode::Write(CStream& stream) const
     for (uint32_t i = 0; ok && i < uvCount; ++i)
         ok = stream.WriteVector2(uvs[i]) != 0;
     if (ok && hasMaterial)
-        ok = stream.WriteString(materialName) != 0;
+        ok = WriteModelString(stream, materialName);
     return ok;
 }
 

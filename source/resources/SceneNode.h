@@ -106,7 +106,7 @@ public:
     bool wire = false;
     CColor wireColour = CColor(0, 0, 0, 1);
 
-    static const uint32_t kNoNormalSource = 0xFFFFFFFFu;
+    static constexpr uint32_t kNoNormalSource = 0xFFFFFFFFu;
 
     // Every count and index is checked against the data and the arrays before use.
     bool Read(CStream& stream) override;
