@@ -9,6 +9,7 @@
 #include "runtime/Log.h"
 #include "runtime/Sound.h"
 #include "runtime/Stream.h"
+#include "resources/Model.h"
 #include "script/ScriptParser.h"
 
 namespace {
@@ -103,8 +104,8 @@ bool CDemo::Preload()
     log->Unindent();
     log->WriteLine("Effects successfully initialized.\n");
 
-    // The script can declare no alphabets, models or textures yet, so these
-    // sections have nothing to load.
+    // The script can declare no alphabets or textures yet, so these sections
+    // have nothing to load.
     log->WriteLine("Loading alphabets...");
     log->Indent();
     log->Unindent();
@@ -112,8 +113,34 @@ bool CDemo::Preload()
 
     log->WriteLine("Loading models...");
     log->Indent();
+    int64_t sizeSum = 0;
+    for (const auto& [name, model] : models)
+    {
+        try
+        {
+            int size = 0;
+            FileBuffer buffer(dataSource->ReadFile(&size, model->file));
+            // A model file that cannot be read fails its step like any
+            // other data file.
+            if (!buffer)
+                throw "Unable to read the model file " + Quoted(model->file);
+            CMemoryStream stream;
+            stream.SetBuffer(buffer.get(), size);
+            model->Load(stream, log);
+            model->CreateMaterialTextures(modelTextures, false);
+            model->Prepare();
+            log->WriteLine("+ models :   %-18s %-36s %dKB", name.c_str(), model->file.c_str(), FileKB(size));
+            sizeSum += size;
+        }
+        catch (...)
+        {
+            log->WriteLine("Catched exception while loading model " + Quoted(name) + ".");
+            Abort("Exception while loading model " + Quoted(name));
+            return false;
+        }
+    }
     log->Unindent();
-    log->WriteLine("Models successfully loaded. (Total size: %dKB)\n", 0);
+    log->WriteLine("Models successfully loaded. (Total size: %dKB)\n", static_cast<int>(sizeSum / 1024));
 
     log->WriteLine("Loading model textures...");
     log->Indent();

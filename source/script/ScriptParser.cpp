@@ -5,6 +5,7 @@
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
 #include "runtime/Stream.h"
+#include "resources/Model.h"
 #include "script/EffectFactory.h"
 
 int CurrentLineOf(CStream* stream)
@@ -91,7 +92,12 @@ bool CScriptParser::ParseModel()
     }
     if (!tokenizer.TryToken("}"))
         ThrowError("Error while parsing model");
-    ThrowError("Model blocks are not supported");
+    // A later model of the same name takes the place of the earlier one.
+    auto model = std::make_unique<CModel>(name, modelFile, texturesPath, demo->textureTarget);
+    CModel*& slot = demo->models[name];
+    delete slot;
+    slot = model.release();
+    return true;
 }
 
 bool CScriptParser::ParseAlphabet()
