@@ -36,6 +36,7 @@ struct DialogView
 {
     GtkWidget* window = nullptr;
     GtkWidget* start = nullptr;
+    GtkWidget* quit = nullptr;
     GtkWidget* combo = nullptr;
     GtkWidget* fullscreen = nullptr;
     GtkWidget* music = nullptr;
@@ -107,11 +108,25 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE;
 }
 
-gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
+// Escape is Quit. Return presses the focused push button, and Start from any
+// other control (the list would otherwise open on Return).
+gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer data)
 {
-    if (event->keyval != GDK_KEY_Escape)
+    DialogView& view = *static_cast<DialogView*>(data);
+    if (event->keyval == GDK_KEY_Escape) {
+        Finish(view, false);
+        return TRUE;
+    }
+    const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter
+                       || event->keyval == GDK_KEY_ISO_Enter;
+    if (!enter)
         return FALSE;
-    Finish(*static_cast<DialogView*>(data), false);
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+    if (focus == view.quit) {
+        Finish(view, false);
+        return TRUE;
+    }
+    Finish(view, true);
     return TRUE;
 }
 
@@ -186,7 +201,7 @@ void Build(DialogView& view, const OptionsDialogChoices& choices)
     Place(fixed, TitlePicture(), 7, 7, 280, 135);
 
     view.start = Place(fixed, gtk_button_new_with_label("Start"), 229, 153, 58, 14);
-    GtkWidget* quit = Place(fixed, gtk_button_new_with_label("Quit"), 229, 170, 58, 14);
+    GtkWidget* quit = view.quit = Place(fixed, gtk_button_new_with_label("Quit"), 229, 170, 58, 14);
     view.music = CheckBox(fixed, "Music", choices.music, 100, 156, 35, 10);
     view.log = CheckBox(fixed, "Log", choices.log, 182, 156, 28, 10);
     view.combo = gtk_combo_box_text_new();
@@ -209,10 +224,7 @@ void Build(DialogView& view, const OptionsDialogChoices& choices)
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_list_free(chain);
 
-    // Return presses the focused button, or Start from any other control.
     gtk_widget_set_can_default(view.start, TRUE);
-    gtk_widget_set_receives_default(view.start, TRUE);
-    gtk_widget_set_receives_default(quit, TRUE);
     gtk_window_set_default(GTK_WINDOW(window), view.start);
 
     g_signal_connect(view.start, "clicked", G_CALLBACK(OnStart), &view);
