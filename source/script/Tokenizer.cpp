@@ -1,18 +1,23 @@
 #include "script/Tokenizer.h"
 
-#include <cctype>
-
 #include "math/Color.h"
 #include "math/Vector3.h"
 #include "runtime/Stream.h"
 #include "script/CurveValue.h"
+
+// toupper of the "C" locale, spelled out so a toolkit that sets the
+// program's locale cannot change which keywords match.
+static char UpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); i++)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
             return false;
     return true;
 }
