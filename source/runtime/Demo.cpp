@@ -195,7 +195,7 @@ bool CDemo::CheckExtensions(const char* extensions, bool swapControl)
     if (swapControl)
     {
         swapInterval.SetAvailable(true);
-        swapInterval.Init();
+        swapInterval.Init(swapInterval.control);
         swapInterval.SaveCurrent();
         swapInterval.SetVSync(true);
         log->WriteLine("VerticalSync enabled using WGL_EXT_swap_control extension");

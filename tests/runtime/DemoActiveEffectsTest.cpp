@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/DemoFixture.h"
+
+using namespace demo_test;
+
+namespace
+{
+
+class ActiveEffects : public testing::Test
+{
+protected:
+    void Add(const std::string& name, int32_t begin, int32_t end, int32_t layer)
+    {
+        owned.push_back(std::make_unique<ProbeEffect>(&demo, name, begin, end, layer));
+        effects[name] = owned.back().get();
+    }
+    std::vector<std::string> At(int32_t time)
+    {
+        SelectActiveEffects(effects, time, active);
+        std::vector<std::string> names;
+        for (const CEffect* e : active)
+            names.push_back(e->name);
+        return names;
+    }
+
+    CDemo demo;
+    std::vector<std::unique_ptr<ProbeEffect>> owned;
+    std::map<std::string, CEffect*> effects;
+    std::vector<CEffect*> active;
+};
+
+TEST_F(ActiveEffects, SpansAreInclusiveAndSigned)
+{
+    Add("point", 500, 500, 0);
+    Add("reversed", 900, 100, 0);
+    Add("early", -2000, -1, 0);
+    Add("span", 0, 1000, 0);
+    EXPECT_EQ(At(499), std::vector<std::string>{"span"});
+    EXPECT_EQ(At(500), (std::vector<std::string>{"point", "span"}));
+    EXPECT_EQ(At(501), std::vector<std::string>{"span"});
+    EXPECT_EQ(At(1000), std::vector<std::string>{"span"});
+    EXPECT_EQ(At(1001), std::vector<std::string>{});
+    EXPECT_EQ(At(-1), std::vector<std::string>{"early"});
+    for (int32_t t : {100, 500, 900})
+        EXPECT_EQ(std::count(At(t).begin(), At(t).end(), "reversed"), 0);
+}
+
+TEST_F(ActiveEffects, LayersAscendAndEqualLayersKeepByteOrderOfNames)
+{
+    Add("glow", 0, 10, 2);
+    Add("Clear", 0, 10, -1);
+    Add("blur", 0, 10, 2);
+    Add("Zoom", 0, 10, 2);
+    Add("a", 0, 10, 0);
+    // Upper-case letters sort before lower-case ones.
+    EXPECT_EQ(At(5), (std::vector<std::string>{"Clear", "a", "Zoom", "blur", "glow"}));
+}
+
+TEST_F(ActiveEffects, ManyEqualLayersStayInNameOrder)
+{
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::string name = "e" + std::to_string(100 + i);
+        Add(name, 0, 10, i % 3 == 0 ? 1 : 0);
+    }
+    for (int i = 0; i < 40; ++i)
+        if (i % 3 != 0)
+            expected.push_back("e" + std::to_string(100 + i));
+    for (int i = 0; i < 40; ++i)
+        if (i % 3 == 0)
+            expected.push_back("e" + std::to_string(100 + i));
+    EXPECT_EQ(At(3), expected);
+}
+
+TEST_F(ActiveEffects, EachFrameStartsFromAnEmptyList)
+{
+    Add("one", 0, 10, 0);
+    At(5);
+    EXPECT_EQ(At(20), std::vector<std::string>{});
+    EXPECT_TRUE(active.empty());
+}
+
+TEST(EffectFailure, TextNamesTheEffectAndCarriesTheMessage)
+{
+    const std::string message = "texture \"wall\" missing";
+    EXPECT_EQ(EffectFailureText("glow", &message), "Effect name: \"glow\" -> texture \"wall\" missing");
+    EXPECT_EQ(EffectFailureText("glow", nullptr), "Effect name: \"glow\"");
+    const std::string empty;
+    EXPECT_EQ(EffectFailureText("", &empty), "Effect name: \"\" -> ");
+}
+
+TEST(Extensions, SubstringTestTreatsNullAsEmpty)
+{
+    EXPECT_TRUE(HasExtension("GL_ARB_multitexture GL_EXT_foo", "GL_ARB_multitexture"));
+    EXPECT_TRUE(HasExtension("GL_EXT_texture_rectangle", "GL_EXT_texture_rectangle"));
+    EXPECT_FALSE(HasExtension("GL_EXT_foo", "GL_ARB_multitexture"));
+    EXPECT_FALSE(HasExtension("", "GL_ARB_multitexture"));
+    EXPECT_FALSE(HasExtension(nullptr, "GL_ARB_multitexture"));
+}
+
+} // namespace

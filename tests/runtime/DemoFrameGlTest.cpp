@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "runtime/DemoFixture.h"
+#include "runtime/Sound.h"
+#include "runtime/Timer.h"
+
+using namespace demo_test;
+
+namespace
+{
+
+const std::vector<PaintEffect::Patch> kQuarters = {
+    {0.0f, 0.0f, 0.5f, 0.75f, 1, 0, 0},   // lower left: red
+    {0.5f, 0.0f, 1.0f, 0.75f, 0, 1, 0},   // lower right: green
+    {0.0f, 0.75f, 1.0f, 1.0f, 0, 0, 1},   // top band: blue
+};
+
+struct FrameCase
+{
+    const char* label;
+    uint32_t width, height;
+    bool powerOfTwo;
+    GLenum target;
+    uint32_t processWidth, processHeight;
+};
+
+class FrameComposition : public testing::TestWithParam<FrameCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!vexlor_test::DisplayAvailable())
+            GTEST_SKIP() << "needs an X display";
+        platform::SetMessageBoxes(&boxes);
+        const FrameCase& c = GetParam();
+        ASSERT_TRUE(PrepareFrames(demo, c.width, c.height, c.powerOfTwo));
+    }
+    void TearDown() override { platform::SetMessageBoxes(nullptr); }
+
+    RecordingBoxes boxes;
+    CDemo demo;
+};
+
+TEST_P(FrameComposition, ProcessAreaReachesTheWholeWindowStretched)
+{
+    const FrameCase& c = GetParam();
+    EXPECT_EQ(demo.textureTarget, c.target);
+    EXPECT_EQ(demo.processWidth, c.processWidth);
+    EXPECT_EQ(demo.processHeight, c.processHeight);
+    demo.effects["paint"] = new PaintEffect(&demo, "paint", kQuarters);
+    demo.currentTime = 10;
+    demo.RenderFrame();
+
+    const int w = static_cast<int>(c.width), h = static_cast<int>(c.height);
+    struct Probe
+    {
+        float x, y;
+        Rgb colour;
+    } probes[] = {{0.1f, 0.1f, {255, 0, 0}}, {0.4f, 0.6f, {255, 0, 0}}, {0.6f, 0.1f, {0, 255, 0}},
+                  {0.95f, 0.7f, {0, 255, 0}}, {0.05f, 0.8f, {0, 0, 255}}, {0.95f, 0.97f, {0, 0, 255}}};
+    for (const Probe& p : probes)
+    {
+        const Rgb got = ReadPixel(GL_FRONT, static_cast<int>(p.x * w), static_cast<int>(p.y * h));
+        EXPECT_TRUE(Near(got, p.colour)) << c.label << " at " << p.x << "," << p.y << " got " << Show(got);
+    }
+    // Copies of the frame are opaque: the window has no alpha bits.
+    GLint alphaBits = -1;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    EXPECT_EQ(alphaBits, 0);
+}
+
+TEST_P(FrameComposition, StartAndEndStateOfAFrame)
+{
+    struct Seen
+    {
+        GLint viewport[4];
+        GLdouble projection[16];
+        GLdouble modelview[16];
+        GLfloat colour[4];
+        GLint matrixMode;
+        GLboolean blend, depth, texture;
+        bool scissorActive;
+    } seen{};
+    class StateProbe : public CEffect
+    {
+    public:
+        StateProbe(CDemo* d, Seen* s) : CEffect(d), seen(s)
+        {
+            name = "probe";
+            begin = 0;
+            end = 100;
+        }
+        bool Init() override { return true; }
+        void Render(int32_t) override
+        {
+            glGetIntegerv(GL_VIEWPORT, seen->viewport);
+            glGetDoublev(GL_PROJECTION_MATRIX, seen->projection);
+            glGetDoublev(GL_MODELVIEW_MATRIX, seen->modelview);
+            glGetFloatv(GL_CURRENT_COLOR, seen->colour);
+            glGetIntegerv(GL_MATRIX_MODE, &seen->matrixMode);
+            seen->blend = glIsEnabled(GL_BLEND);
+            seen->depth = glIsEnabled(GL_DEPTH_TEST);
+            seen->texture = glIsEnabled(textureTarget);
+            seen->scissorActive = demo->scissorActive;
+            // Leave a mess for the frame end to cope with.
+            glColor3f(0.2f, 0.3f, 0.4f);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glMatrixMode(GL_PROJECTION);
+        }
+        bool Parse(CTokenizer&) override { return true; }
+        Seen* seen;
+    };
+    demo.effects["probe"] = new StateProbe(&demo, &seen);
+
+    // State the frame start must reset, and a model-view matrix it must keep.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(1, 2, 3);
+    glViewport(0, 0, 7, 7);
+    glColor3f(0, 0, 0);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(demo.textureTarget);
+    demo.scissorActive = true;
+    demo.currentTime = 50;
+    demo.RenderFrame();
+
+    EXPECT_EQ(seen.viewport[2], static_cast<GLint>(demo.processWidth));
+    EXPECT_EQ(seen.viewport[3], static_cast<GLint>(demo.processHeight));
+    GLdouble expected[16];
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(1.333f), 1.0, 1000.0);
+    glGetDoublev(GL_PROJECTION_MATRIX, expected);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(seen.projection[i], expected[i], 1e-6) << i;
+    EXPECT_DOUBLE_EQ(seen.modelview[12], 1.0);
+    EXPECT_DOUBLE_EQ(seen.modelview[13], 2.0);
+    EXPECT_DOUBLE_EQ(seen.modelview[14], 3.0);
+    EXPECT_EQ(seen.matrixMode, GL_MODELVIEW);
+    for (float component : seen.colour)
+        EXPECT_FLOAT_EQ(component, 1.0f);
+    EXPECT_FALSE(seen.blend);
+    EXPECT_TRUE(seen.depth);
+    EXPECT_FALSE(seen.texture);
+    EXPECT_FALSE(seen.scissorActive);
+
+    // After the frame: window viewport, frame perspective, model-view current,
+    // the frame end's blend function, blending left as the effect left it.
+    GLint viewport[4], mode = 0, src = 0, dst = 0;
+    GLdouble projection[16];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    EXPECT_EQ(viewport[2], static_cast<GLint>(demo.renderWidth));
+    EXPECT_EQ(viewport[3], static_cast<GLint>(demo.renderHeight));
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(demo.textureTarget));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(projection[i], expected[i], 1e-6) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FrameComposition,
+    testing::Values(FrameCase{"Rectangle", 640, 480, false, GL_TEXTURE_RECTANGLE_ARB, 640, 480},
+                    FrameCase{"PowerOfTwo", 800, 600, true, GL_TEXTURE_2D, 512, 512},
+                    FrameCase{"PowerOfTwoWide", 640, 480, true, GL_TEXTURE_2D, 512, 256}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.label); });
+
+class FrameFlow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!vexlor_test::DisplayAvailable())
+            GTEST_SKIP() << "needs an X display";
+        platform::SetMessageBoxes(&boxes);
+        ASSERT_TRUE(PrepareFrames(demo, 320, 240, false));
+    }
+    void TearDown() override { platform::SetMessageBoxes(nullptr); }
+    RecordingBoxes boxes;
+    CDemo demo;
+    std::vector<std::string> journal;
+};
+
+TEST_F(FrameFlow, DriverNeverClearsTheFrame)
+{
+    demo.effects["paint"] = new PaintEffect(&demo, "paint", {{0, 0, 1, 1, 1, 0, 1}});
+    demo.effects["paint"]->end = 10;
+    demo.currentTime = 5;
+    demo.RenderFrame();
+    // No effect at all: the frame still shows what the back buffer holds.
+    demo.currentTime = 20;
+    demo.RenderFrame();
+    EXPECT_TRUE(demo.activeEffects.empty());
+    EXPECT_TRUE(Near(ReadPixel(GL_FRONT, 160, 120), {255, 0, 255})) << Show(ReadPixel(GL_FRONT, 160, 120));
+}
+
+TEST_F(FrameFlow, FailingEffectEndsTheFrameWithItsName)
+{
+    auto* first = new ProbeEffect(&demo, "first", 0, 100, 0, &journal);
+    auto* bad = new ProbeEffect(&demo, "bad", 0, 100, 1, &journal);
+    auto* later = new ProbeEffect(&demo, "later", 0, 100, 2, &journal);
+    demo.effects = {{"first", first}, {"bad", bad}, {"later", later}};
+    bad->failWith = "boom";
+    demo.currentTime = 40;
+    try
+    {
+        demo.RenderFrame();
+        FAIL() << "the frame did not fail";
+    }
+    catch (const std::string& text)
+    {
+        EXPECT_EQ(text, "Effect name: \"bad\" -> boom");
+    }
+    bad->failWith = nullptr;
+    bad->failSilently = true;
+    try
+    {
+        demo.RenderFrame();
+        FAIL() << "the frame did not fail";
+    }
+    catch (const std::string& text)
+    {
+        EXPECT_EQ(text, "Effect name: \"bad\"");
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"render first 40", "render bad 40", "render first 40", "render bad 40"}));
+}
+
+// A clock that moves on by a fixed step at every reading.
+class SteppingClock : public platform::Clock
+{
+public:
+    explicit SteppingClock(int64_t step_) : step(step_) {}
+    int64_t Counter() override { return now += step; }
+    int64_t Frequency() override { return 1000; }
+    int64_t now = 0;
+    int64_t step;
+};
+
+class PlayLoop : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!vexlor_test::DisplayAvailable())
+            GTEST_SKIP() << "needs an X display";
+        platform::SetMessageBoxes(&boxes);
+        platform::SetAudioOutput(&output);
+        demo.log = new CLog(true, "demoLog.txt");
+        ASSERT_TRUE(PrepareFrames(demo, 320, 240, false));
+        demo.timer = new CTimer(&clock);
+        demo.sound = new CSound();
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxes(nullptr);
+        platform::SetAudioOutput(nullptr);
+    }
+    std::vector<std::string> LogLines()
+    {
+        demo.log->Close();
+        return Lines(scratch.dir.Read("demoLog.txt"));
+    }
+
+    ScratchDir scratch;
+    RecordingBoxes boxes;
+    NullOutput output;
+    SteppingClock clock{100};
+    CDemo demo;
+    std::vector<std::string> journal;
+};
+
+TEST_F(PlayLoop, RunsFromStartToEndWithFrameRateLines)
+{
+    demo.settings.StartTime = 1000;
+    demo.settings.EndTime = 3500;
+    demo.effects["probe"] = new ProbeEffect(&demo, "probe", 0, 100000, 0, &journal);
+    EXPECT_TRUE(demo.Play());
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front(), "render probe 1100");
+    // The pass that passed the end still renders, at the time it read.
+    EXPECT_EQ(journal.back(), "render probe 3600");
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "Playing demo...");
+    EXPECT_EQ(lines.back(), "Demo finished.");
+    // From StartTime 1000 the first frame already measures, with a count of 0.
+    EXPECT_EQ(lines[1], "   \xB7 time   1100ms :   0 fps");
+    EXPECT_EQ(lines[2], "   \xB7 time   2100ms :  10 fps");
+    EXPECT_EQ(lines[3], "   \xB7 time   3100ms :  10 fps");
+    EXPECT_EQ(lines.size(), 5u);
+}
+
+TEST_F(PlayLoop, LoopRestartsAtStartTimeAndFailuresDoNotStopIt)
+{
+    class Stopper : public ProbeEffect
+    {
+    public:
+        using ProbeEffect::ProbeEffect;
+        void Render(int32_t time) override
+        {
+            ProbeEffect::Render(time);
+            if (time < 700 && ++restarts == 2)
+                demo->finished = true;
+        }
+        int restarts = 0;
+    };
+    demo.settings.StartTime = 500;
+    demo.settings.EndTime = 800;
+    demo.settings.loop = true;
+    auto* bad = new ProbeEffect(&demo, "bad", 700, 700, 5, &journal);
+    bad->failWith = "boom";
+    demo.effects["bad"] = bad;
+    demo.effects["stop"] = new Stopper(&demo, "stop", 0, 100000, 0, &journal);
+    EXPECT_TRUE(demo.Play());
+    EXPECT_EQ(journal, (std::vector<std::string>{"render stop 600", "render stop 700", "render bad 700",
+                                                 "render stop 800", "render stop 900", "render stop 600"}));
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), " Error while playing demo (700ms): Effect name: \"bad\" -> boom"),
+              1);
+    EXPECT_EQ(lines.back(), "Demo finished.");
+}
+
+} // namespace
