@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "math/Color.h"
+#include "platform/Gl.h"
+
+class CDemo;
+class CTextureEntry;
+
+// The splash image over the window with the progress bar on top. Draws and
+// returns; the caller swaps the buffers.
+class CLoadingScreen
+{
+public:
+    CLoadingScreen(CDemo* demo, CTextureEntry* splash);
+    ~CLoadingScreen() = default;
+
+    void Draw(float progress);
+
+    CTextureEntry* splash;
+    CDemo* demo;
+    int32_t width;
+    int32_t height;
+    GLenum textureTarget;
+    CColor barColorTop;
+    CColor barColorBottom;
+    CColor backColorTop;
+    CColor backColorBottom;
+    CColor screenColor;
+    int32_t barLeft;
+    int32_t barRight;
+    int32_t barTop;
+    int32_t barBottom;
+};
