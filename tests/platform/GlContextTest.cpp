@@ -110,3 +110,33 @@ TEST_F(GlContext, TextureSurvivesWindowRecreate)
 }
 
 } // namespace
+
+#include "platform/SwapControl.h"
+
+namespace
+{
+
+// The system swap control agrees with itself, and an interval set on one
+// window is there again on the next.
+TEST_F(GlContext, SwapIntervalIsReappliedOnANewWindow)
+{
+    platform::SwapControl& control = platform::SystemSwapControl();
+    if (!control.Offered()) {
+        int interval = 0;
+        // Nothing is offered, yet operations stay harmless.
+        control.Set(1);
+        EXPECT_FALSE(control.Get(interval));
+        GTEST_SKIP() << "this display offers no swap control";
+    }
+    ASSERT_TRUE(control.Set(1));
+    platform::CloseWindow();
+    ASSERT_TRUE(platform::OpenWindow(64, 64, false, 32));
+    ASSERT_TRUE(platform::MakeContextCurrent());
+    int interval = -1;
+    if (control.Get(interval)) {
+        EXPECT_EQ(interval, 1);
+    }
+    EXPECT_TRUE(control.Set(0));
+}
+
+} // namespace

@@ -29,10 +29,49 @@ bool OpenGlWindow(int width, int height, std::string* error)
     platform::ShowWindow();
     if (!platform::InitGlew())
         return fail("GLEW initialisation failed");
-    glViewport(0, 0, width, height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    ResetGlState(width, height);
     return true;
+}
+
+void ResetGlState(int width, int height)
+{
+    // One context lives for the whole test program, so state would carry
+    // over from the previous test.
+    const GLenum targets[] = {GL_TEXTURE_2D, GL_TEXTURE_RECTANGLE_ARB};
+    const int units = glActiveTextureARB ? 2 : 1;
+    for (int unit = units - 1; unit >= 0; --unit) {
+        if (glActiveTextureARB)
+            glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        for (GLenum target : targets) {
+            glDisable(target);
+            glBindTexture(target, 0);
+        }
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDepthFunc(GL_LESS);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glViewport(0, 0, width, height);
+    glScissor(0, 0, width, height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glReadBuffer(GL_BACK);
+    glDrawBuffer(GL_BACK);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    while (glGetError() != GL_NO_ERROR) {
+    }
 }
 
 void CloseGlWindow()

@@ -12,6 +12,9 @@
 //   }
 // Another size: a fixture with a constructor calling GlTest(width, height).
 // Without the fixture: OpenGlWindow(w, h) / CloseGlWindow().
+// Each open resets the common GL state (matrices identity, blending, depth and
+// scissor tests and textures off on both units, white colour, buffers cleared
+// to black 0 alpha) since the one context and its objects live on between tests.
 // Reads come from the back buffer (what was drawn, before a swap), with
 // (0, 0) the lower-left pixel as in glReadPixels. The window has no alpha
 // bits, so read alpha is always 255.
@@ -37,6 +40,8 @@ std::ostream& operator<<(std::ostream& out, const Rgba& c);
 // the program's one context current and GLEW loaded; false with a reason.
 bool OpenGlWindow(int width, int height, std::string* error = nullptr);
 void CloseGlWindow();
+// The state an open leaves, again (viewport of the given size).
+void ResetGlState(int width, int height);
 
 // One pixel, or a region row by row from the bottom, as RGBA bytes.
 Rgba ReadPixel(int x, int y);
