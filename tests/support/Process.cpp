@@ -114,9 +114,18 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
     errorPath = workDir + ".stderr";
     const std::string outPath = workDir + ".stdout";
 
+    // An extra "NAME=value" replaces the inherited NAME.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
+    {
+        const std::string entry = *e;
+        const std::string key = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& extra : extraEnv)
+            replaced = replaced || extra.compare(0, key.size(), key) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
     for (const std::string& e : extraEnv)
         env.push_back(e);
     std::vector<char*> envp = ArgvOf(env);

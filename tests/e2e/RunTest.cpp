@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "runtime/DemoFixture.h"
+#include "support/Process.h"
+
+using namespace std::chrono_literals;
+using demo_test::Lines;
+
+namespace
+{
+
+const std::vector<std::string> kEnv = {"SDL_AUDIODRIVER=dummy", "NO_AT_BRIDGE=1"};
+
+const std::vector<std::string> kTeardown = {"Demo finished.",        "Demo destructor.",        "    Killing window",
+                                            "    Free objects.",     "    Freeing textures.",    "    Freeing models.",
+                                            "    Freeing alphabets.", "    Freeing effects.",    "End of destruction."};
+
+// A working directory with a settings file, a script and a short silent tune.
+class Production
+{
+public:
+    explicit Production(const std::string& extraSettings, const std::string& script = "")
+    {
+        dir.Write("data/settings.txt", "settings\n{\n  Title = \"E2E\"\n  MusicFile = \"data/tune.wav\"\n"
+                                       "  ScriptFile = \"data/script.txt\"\n  log = true\n  defaultWindowSizeX = 640\n"
+                                       "  defaultWindowSizeY = 480\n  numTextureBuffers = 2\n" +
+                                           extraSettings + "}\n");
+        dir.Write("data/script.txt", script + "\n");
+        const std::vector<char> wav = demo_test::SilentWav(2);
+        dir.Write("data/tune.wav", std::string(wav.begin(), wav.end()));
+    }
+    std::vector<std::string> Log() const { return Lines(dir.Read("demoLog.txt")); }
+
+    vexlor_test::TempDir dir;
+};
+
+// True when `wanted` appears in `lines` in this order (other lines between).
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
+{
+    auto at = lines.begin();
+    for (const std::string& w : wanted)
+    {
+        at = std::find(at, lines.end(), w);
+        if (at == lines.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    return text;
+}
+
+bool EndsWith(const std::vector<std::string>& lines, const std::vector<std::string>& tail)
+{
+    return lines.size() >= tail.size() && std::equal(tail.begin(), tail.end(), lines.end() - tail.size());
+}
+
+class EndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!vexlor_test::DisplayAvailable())
+            GTEST_SKIP() << "needs an X display";
+    }
+};
+
+TEST_F(EndToEnd, ShortRunEndsWithTheStartupAndTeardownLog)
+{
+    Production production("  EndTime = 1000\n",
+                          "effect(\"System_ClearFramebuffer\") { name = \"clear\" begin = 0 end = 5000 layer = 0\n"
+                          "  clearColor = true clearStencil = false clearDepth = true colorValue = (0.2, 0.4, 0.6)\n"
+                          "  stencilValue = 0 depthValue = 1.0 }\n");
+    vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR"});
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const std::vector<std::string> log = production.Log();
+    ASSERT_TRUE(run.exited) << run.errorText;
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
+    EXPECT_TRUE(watcher.Answered().empty());
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "VexlorSys version: 2.00.");
+    EXPECT_EQ(log[1], "");
+    EXPECT_EQ(log[2], "Creating window: Ok!");
+    EXPECT_TRUE(log[3] == "Loading extensions: Unable to load WGL_EXT_swap_control extension" ||
+                log[3] == "Loading extensions: VerticalSync enabled using WGL_EXT_swap_control extension")
+        << log[3];
+    const std::vector<std::string> startup = {"Setting screen dimensions: Using GL_*_TEXTURE_RECTANGLE targets.",
+                                              "Process and render window: 640 x 480.",
+                                              "Object construction and other inits.",
+                                              "Object CTimer created.",
+                                              "Object CSound created.",
+                                              "Process viewport created.",
+                                              "Render viewport created.",
+                                              "Framebuffer manager created.",
+                                              "CInfotext created.",
+                                              "Render texture buffer created.",
+                                              "Creating 2 additional texture buffers.",
+                                              "Preloading resources.."};
+    EXPECT_TRUE(std::equal(startup.begin(), startup.end(), log.begin() + 4)) << Joined(log);
+    EXPECT_TRUE(InOrder(log, {"Preloading resources..", "Playing demo...", "Demo finished."})) << Joined(log);
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
+    const std::regex fpsLine("   \xB7 time +[0-9]+ms : +[0-9]+ fps");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return std::regex_match(l, fpsLine); }),
+              1)
+        << Joined(log);
+}
+
+TEST_F(EndToEnd, PowerOfTwoTexturesShrinkTheProcessArea)
+{
+    Production production("  EndTime = 300\n  forcePowerOfTwoTextures = true\n");
+    vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR"});
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const std::vector<std::string> log = production.Log();
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
+    EXPECT_TRUE(InOrder(log, {"Setting screen dimensions: Forcing Power Of Two Textures.", "Using GL_TEXTURE_2D targets.",
+                              "Render window: 640 x 480.", "Process window: 512\xD7" "256.",
+                              "Object construction and other inits."}))
+        << Joined(log);
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
+}
+
+TEST_F(EndToEnd, MissingSettingsAbortWithABoxAndNoLog)
+{
+    vexlor_test::TempDir dir;
+    vexlor_test::BoxWatcher watcher({"VexlorSys Error"});
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), 30s, kEnv);
+    ASSERT_TRUE(run.exited) << run.errorText;
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errorText.find("Aborting demo: Unable to read settings"), std::string::npos) << run.errorText;
+    EXPECT_EQ(watcher.Answered(), std::vector<std::string>{"VexlorSys Error"});
+    EXPECT_FALSE(dir.Exists("demoLog.txt"));
+}
+
+TEST_F(EndToEnd, WithoutADisplayTheAbortBoxReturnsAtOnce)
+{
+    vexlor_test::TempDir dir;
+    std::vector<std::string> env = kEnv;
+    env.push_back("DISPLAY=");
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), 20s, env);
+    ASSERT_TRUE(run.exited) << run.errorText;
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errorText.find("Aborting demo: Unable to read settings"), std::string::npos) << run.errorText;
+}
+
+TEST_F(EndToEnd, PlaybackKeysShowTheirLogLines)
+{
+    Production production("  EndTime = 60000\n");
+    vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR"});
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(300ms);
+    for (const char* key : {"F2", "F4", "F3", "Right", "Left", "space", "space", "Home", "End", "Escape"})
+    {
+        EXPECT_TRUE(vexlor_test::SendKey(window, key)) << key;
+        std::this_thread::sleep_for(150ms);
+    }
+    const vexlor_test::RunResult run = child.Wait(20s);
+    const std::vector<std::string> log = production.Log();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText;
+    EXPECT_TRUE(InOrder(log, {"Playing demo...", "Toggle infotext.", "Volume up.", "Volume down.", "FF.", "REW.",
+                              "Pause demo.", "Resume demo.", "Pressed escape."}))
+        << Joined(log);
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
+}
+
+TEST_F(EndToEnd, ClosingTheWindowFinishesWithoutALine)
+{
+    Production production("  EndTime = 60000\n");
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    ASSERT_NE(vexlor_test::WaitForWindow("Quorvane :: E2E", 20s), 0u);
+    std::this_thread::sleep_for(300ms);
+    // The window system's quit request, as a window close gives it.
+    kill(child.pid, SIGTERM);
+    const vexlor_test::RunResult run = child.Wait(20s);
+    const std::vector<std::string> log = production.Log();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText;
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Pressed escape."), 0);
+}
+
+TEST_F(EndToEnd, LoopRestartsUntilEscape)
+{
+    Production production("  EndTime = 1200\n  loop = true\n");
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_TRUE(child.Running());
+    vexlor_test::SendKey(window, "Escape");
+    const vexlor_test::RunResult run = child.Wait(20s);
+    const std::vector<std::string> log = production.Log();
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText;
+    const std::regex fpsLine("   \xB7 time +([0-9]+)ms : +[0-9]+ fps");
+    int lines = 0;
+    for (const std::string& l : log)
+    {
+        std::smatch m;
+        if (std::regex_match(l, m, fpsLine))
+        {
+            ++lines;
+            EXPECT_LE(std::stoi(m[1]), 1300) << l;
+        }
+    }
+    EXPECT_GE(lines, 2) << Joined(log);
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
+}
+
+TEST_F(EndToEnd, FullScreenToggleKeepsPlaying)
+{
+    // The X screen is 1280 x 1024 under the test runner: that mode exists.
+    Production production("  EndTime = 60000\n  defaultWindowSizeX = 1280\n  defaultWindowSizeY = 1024\n");
+    vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR", "Pelko GL"});
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(vexlor_test::SendKey(window, "F1"));
+    // The new window carries the bare title.
+    const unsigned long again = vexlor_test::WaitForWindow("E2E", 10s);
+    ASSERT_NE(again, 0u);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(vexlor_test::SendKey(again, "Escape"));
+    const vexlor_test::RunResult run = child.Wait(20s);
+    const std::vector<std::string> log = production.Log();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
+    EXPECT_TRUE(InOrder(log, {"Playing demo...", "Toggle fullscreen", "Pressed escape."})) << Joined(log);
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
+    const auto toggle = std::find(log.begin(), log.end(), "Toggle fullscreen");
+    const std::regex fpsLine("   \xB7 time +[0-9]+ms : +[0-9]+ fps");
+    EXPECT_TRUE(std::any_of(toggle, log.end(), [&](const std::string& l) { return std::regex_match(l, fpsLine); }))
+        << "no frames after the toggle\n"
+        << Joined(log);
+}
+
+} // namespace
