@@ -362,3 +362,29 @@ TEST(ModelReader, ALaterLoadReplacesTheScene)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModelReader, WriterCubeHasCameraLightAndTexturedMesh)
+{
+    CCubeModelOptions options;
+    options.rotationKeys = 4;
+    const std::vector<uint8_t> bytes = MakeCubeModel(options).Write();
+    EXPECT_EQ(bytes.size(), 1315u + 16u * 4u);
+    LoadedScene loaded;
+    Load(loaded, bytes);
+    ASSERT_NE(loaded.root, nullptr) << loaded.scene.error;
+    ASSERT_EQ(loaded.root->children.size(), 3u);
+    EXPECT_EQ(loaded.root->GetChild(0)->type, CSceneNode::kCamera);
+    EXPECT_EQ(loaded.root->GetChild(1)->type, CSceneNode::kLight);
+    const auto* cube = dynamic_cast<const CMeshNode*>(loaded.root->GetChild(2));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->vertexCount, 24u);
+    EXPECT_EQ(cube->faceCount, 12u);
+    ASSERT_NE(cube->material, nullptr);
+    EXPECT_EQ(cube->material->layers.at(0).textureName, "crate.png");
+    ASSERT_TRUE(cube->rotationTrack);
+    EXPECT_EQ(cube->rotationTrack->keys.size(), 4u);
+}
+
+} // namespace
