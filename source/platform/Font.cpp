@@ -11,12 +11,20 @@ namespace
 constexpr int firstChar = 32;
 constexpr int charCount = 96;
 
+// A glyph without ink is one clear pixel: a bitmap of size 0 fails to
+// compile into a list on some drivers.
+void BlankGlyph(GLfloat advance)
+{
+    static const GLubyte clear = 0;
+    glBitmap(1, 1, 0, 0, advance, 0, &clear);
+}
+
 void CompileEmptyLists(GLuint base, GLfloat advance)
 {
     for (int i = 0; i < charCount; ++i)
     {
         glNewList(base + i, GL_COMPILE);
-        glBitmap(0, 0, 0, 0, advance, 0, nullptr);
+        BlankGlyph(advance);
         glEndList();
     }
 }
@@ -80,7 +88,11 @@ bool BuildFontLists(GLuint base, int pixelHeight)
         if (index == 0 || FT_Load_Glyph(face, index, loadFlags) != 0
             || face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
         {
-            glBitmap(0, 0, 0, 0, spaceAdvance, 0, nullptr);
+            BlankGlyph(spaceAdvance);
+        }
+        else if (face->glyph->bitmap.width == 0 || face->glyph->bitmap.rows == 0)
+        {
+            BlankGlyph(static_cast<GLfloat>(face->glyph->advance.x >> 6));
         }
         else
         {
@@ -91,7 +103,7 @@ bool BuildFontLists(GLuint base, int pixelHeight)
             glBitmap(static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows),
                      static_cast<GLfloat>(-glyph->bitmap_left),
                      static_cast<GLfloat>(static_cast<int>(bitmap.rows) - glyph->bitmap_top),
-                     advance, 0, rows.empty() ? nullptr : rows.data());
+                     advance, 0, rows.data());
         }
         glEndList();
     }
