@@ -1,0 +1,158 @@
+#include "effects/screen/FullFrame.h"
+
+#include <cmath>
+#include <limits>
+
+#include "resources/TextureBuffer.h"
+#include "runtime/Demo.h"
+
+int32_t TruncToInt32(float value)
+{
+    // The comparison is false for NaN as well.
+    if (!(value >= -2147483648.0f && value < 2147483648.0f))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+void ScissorOn(const CDemo* demo)
+{
+    if (demo->scissorActive)
+        glEnable(GL_SCISSOR_TEST);
+}
+
+void ScissorOff(const CDemo* demo)
+{
+    if (demo->scissorActive)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+void DrawFullQuad(int32_t width, int32_t height, float s0, float t0, float s1, float t1)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2i(0, 0);
+    glTexCoord2f(s0, t1);
+    glVertex2i(0, height);
+    glTexCoord2f(s1, t1);
+    glVertex2i(width, height);
+    glTexCoord2f(s1, t0);
+    glVertex2i(width, 0);
+    glEnd();
+}
+
+void DrawQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2f(x0, y0);
+    glTexCoord2f(s0, t1);
+    glVertex2f(x0, y1);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x1, y1);
+    glTexCoord2f(s1, t0);
+    glVertex2f(x1, y0);
+    glEnd();
+}
+
+void DrawPlainQuad(float x0, float y0, float x1, float y1)
+{
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x0, y1);
+    glVertex2f(x1, y1);
+    glVertex2f(x1, y0);
+    glEnd();
+}
+
+void DrawFullQuad2Units(int32_t width, int32_t height, const SCornerCoords& unit0, const SCornerCoords& unit1)
+{
+    const int32_t xs[4] = {0, 0, width, width};
+    const int32_t ys[4] = {0, height, height, 0};
+    glBegin(GL_QUADS);
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, unit0.s[corner], unit0.t[corner]);
+        glMultiTexCoord2fARB(GL_TEXTURE1_ARB, unit1.s[corner], unit1.t[corner]);
+        glVertex2i(xs[corner], ys[corner]);
+    }
+    glEnd();
+}
+
+void SetupBlurUnits(const CTextureBuffer& unit0Buffer, const CTextureBuffer& unit1Buffer)
+{
+    glColor4f(1.0f, 1.0f, 1.0f, 0.66f);
+
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    unit0Buffer.Bind();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    unit1Buffer.Bind();
+    const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 0.0f};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, half);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_COLOR);
+}
+
+void RunBlurPasses(int32_t width, int32_t height, int32_t radius, float displacement, bool horizontal, bool vertical,
+                   EBlurWindows windows, const CTextureBuffer& result)
+{
+    const bool stretch = windows == EBlurWindows::Stretch;
+    // 64 bits: doubling past 2^30 must end the loop, not wrap back below radius.
+    for (int64_t i = 1; i <= radius; i *= 2)
+    {
+        const float ox = static_cast<float>(i) * displacement / static_cast<float>(width);
+        const float oy = static_cast<float>(i) * displacement / static_cast<float>(height);
+        if (horizontal)
+        {
+            const SCornerCoords unit0 = stretch ? SCornerCoords{{0, 0, 1 - ox, 1 - ox}, {0, 1, 1, 0}}
+                                                : SCornerCoords{{-ox, -ox, 1 - ox, 1 - ox}, {0, 1, 1, 0}};
+            const SCornerCoords unit1 = stretch ? SCornerCoords{{ox, ox, 1, 1}, {0, 1, 1, 0}}
+                                                : SCornerCoords{{ox, ox, 1 + ox, 1 + ox}, {0, 1, 1, 0}};
+            DrawFullQuad2Units(width, height, unit0, unit1);
+            result.CopyFramebuffer();
+        }
+        if (vertical)
+        {
+            const SCornerCoords unit0 = stretch ? SCornerCoords{{0, 0, 1, 1}, {oy, 1, 1, oy}}
+                                                : SCornerCoords{{0, 0, 1, 1}, {oy, 1 + oy, 1 + oy, oy}};
+            const SCornerCoords unit1 = stretch ? SCornerCoords{{0, 0, 1, 1}, {0, 1 - oy, 1 - oy, 0}}
+                                                : SCornerCoords{{0, 0, 1, 1}, {-oy, 1 - oy, 1 - oy, -oy}};
+            DrawFullQuad2Units(width, height, unit0, unit1);
+            result.CopyFramebuffer();
+        }
+    }
+}
+
+void DisableBlurUnits(GLenum target)
+{
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(target);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glDisable(target);
+}
+
+CTextureBuffer* TextureBufferAt(const CDemo* demo, int64_t index, const std::string& effectName)
+{
+    const std::size_t count = demo->textureBuffers.size();
+    if (index < 0 || static_cast<uint64_t>(index) >= count)
+        throw effectName + ": texture buffer index " + std::to_string(index) + " outside 0.." +
+            std::to_string(static_cast<int64_t>(count) - 1);
+    return demo->textureBuffers[static_cast<std::size_t>(index)];
+}
+
+void CheckLimit(const std::string& effectName, const char* key, uint64_t value, uint64_t limit)
+{
+    if (value > limit)
+        throw effectName + ": " + key + " " + std::to_string(value) + " is above the limit " + std::to_string(limit);
+}

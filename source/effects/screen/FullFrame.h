@@ -1,0 +1,86 @@
+#pragma once
+
+// Shared pieces of the full-frame screen effects: they copy the frame into a
+// texture buffer and draw it back in process-area pixels (between BeginOrtho
+// and EndOrtho) with texture coordinates 0..1 on either texture target.
+// None of these functions saves or restores GL state beyond what it says:
+// later effects draw under whatever an effect leaves behind.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Gl.h"
+
+class CDemo;
+class CTextureBuffer;
+
+// Float to signed 32-bit, truncated toward zero. NaN and values outside the
+// int32 range give INT32_MIN (0x80000000), as the x86 conversion does, so a
+// wild script value never reaches undefined behaviour.
+int32_t TruncToInt32(float value);
+
+// Enables / disables GL_SCISSOR_TEST, only while CDemo::scissorActive is set.
+// Effects call them around their final draw.
+void ScissorOn(const CDemo* demo);
+void ScissorOff(const CDemo* demo);
+
+// One GL_QUADS quad over the process area, corners (0,0), (0,H), (W,H),
+// (W,0) with the texture coordinates (s0,t0), (s0,t1), (s1,t1), (s1,t0),
+// given with glTexCoord2f before each integer vertex.
+void DrawFullQuad(int32_t width, int32_t height, float s0 = 0.0f, float t0 = 0.0f, float s1 = 1.0f,
+                  float t1 = 1.0f);
+
+// The same corner order for any rectangle: (x0,y0), (x0,y1), (x1,y1), (x1,y0)
+// with (s0,t0), (s0,t1), (s1,t1), (s1,t0).
+void DrawQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1);
+
+// An untextured quad (no texture coordinates sent), corners as DrawQuad.
+void DrawPlainQuad(float x0, float y0, float x1, float y1);
+
+// Texture coordinates of one unit at the four corners, in the corner order
+// (0,0), (0,H), (W,H), (W,0).
+struct SCornerCoords
+{
+    float s[4];
+    float t[4];
+};
+
+// One full-area quad with coordinates for units 0 and 1 through
+// glMultiTexCoord2fARB (unit 0 first) before each integer vertex.
+void DrawFullQuad2Units(int32_t width, int32_t height, const SCornerCoords& unit0, const SCornerCoords& unit1);
+
+// Two-unit blur set-up: colour (1,1,1,0.66); unit 0 binds unit0Buffer with
+// COMBINE/MODULATE(PRIMARY_COLOR, TEXTURE); unit 1 binds unit1Buffer with
+// COMBINE/INTERPOLATE(PREVIOUS, TEXTURE) at the constant (0.5,0.5,0.5,0).
+// Alpha settings and SOURCE2_RGB stay at their defaults. Unit 1 is left
+// active. A pass fragment is 0.5 * unit 0 + 0.5 * unit 1.
+void SetupBlurUnits(const CTextureBuffer& unit0Buffer, const CTextureBuffer& unit1Buffer);
+
+// How a pass's two texture windows move against each other.
+enum class EBlurWindows
+{
+    Stretch, // frame copy 0..1-o against running result o..1, both stretched over the area
+    Shift    // the full window shifted by -o on unit 0 and +o on unit 1 (outside 0..1: wrap mode)
+};
+
+// The doubling pass loop: i = 1, 2, 4, ... while i <= radius (none when
+// radius < 1); per step the horizontal quad when horizontal is set, then the
+// vertical one when vertical is set, each followed by result.CopyFramebuffer().
+// Offsets are i * displacement / width (or height). The step is kept in 64
+// bits so a huge radius ends instead of wrapping. Draws under the blend state
+// in force; expects SetupBlurUnits first.
+void RunBlurPasses(int32_t width, int32_t height, int32_t radius, float displacement, bool horizontal, bool vertical,
+                   EBlurWindows windows, const CTextureBuffer& result);
+
+// After the passes: disables target on unit 1, then on unit 0, leaving unit 0
+// active. Nothing is unbound, so on the rectangle target unit 1's texture
+// matrix keeps its scale.
+void DisableBlurUnits(GLenum target);
+
+// The driver's texture buffer at index; throws "<effect>: texture buffer
+// index N outside 0..M-1" (M = the number of buffers) for any other index.
+CTextureBuffer* TextureBufferAt(const CDemo* demo, int64_t index, const std::string& effectName);
+
+// Throws "<effect>: <key> N is above the limit M" when value > limit, for
+// script counts whose work or memory would otherwise be unbounded.
+void CheckLimit(const std::string& effectName, const char* key, uint64_t value, uint64_t limit);
