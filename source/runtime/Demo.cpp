@@ -8,12 +8,15 @@
 #include "effects/screen/System_Setviewport.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "resources/BitmapTexture.h"
+#include "resources/Model.h"
 #include "resources/TextureBuffer.h"
 #include "runtime/Common.h"
 #include "runtime/DataSource.h"
 #include "runtime/Effect.h"
 #include "runtime/GLWindow.h"
 #include "runtime/Infotext.h"
+#include "runtime/LoadingScreen.h"
 #include "runtime/Log.h"
 #include "runtime/OptionsDialog.h"
 #include "runtime/Sound.h"
@@ -543,9 +546,14 @@ bool CDemo::Destroy()
         sound = nullptr;
         delete scriptParser;
         scriptParser = nullptr;
+        delete loadingScreen;
+        loadingScreen = nullptr;
 
         log->WriteLine("Freeing textures.");
         log->WriteLine("Freeing models.");
+        for (auto& [name, model] : models)
+            delete model;
+        models.clear();
         log->WriteLine("Freeing alphabets.");
         log->WriteLine("Freeing effects.");
         for (auto& [name, effect] : effects)
@@ -571,6 +579,9 @@ bool CDemo::Destroy()
         for (CTextureBuffer* buffer : textureBuffers)
             delete buffer;
         textureBuffers.clear();
+        for (auto& [name, texture] : modelTextures)
+            delete texture;
+        modelTextures.clear();
         delete dataSource;
         dataSource = nullptr;
         // Whatever way the run ended, the desktop's display mode comes back.

@@ -45,7 +45,10 @@ TEST_F(ActiveEffects, SpansAreInclusiveAndSigned)
     EXPECT_EQ(At(1001), std::vector<std::string>{});
     EXPECT_EQ(At(-1), std::vector<std::string>{"early"});
     for (int32_t t : {100, 500, 900})
-        EXPECT_EQ(std::count(At(t).begin(), At(t).end(), "reversed"), 0);
+    {
+        const std::vector<std::string> names = At(t);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "reversed"), 0);
+    }
 }
 
 TEST_F(ActiveEffects, LayersAscendAndEqualLayersKeepByteOrderOfNames)

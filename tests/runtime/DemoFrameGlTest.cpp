@@ -3,6 +3,7 @@
 #include <cmath>
 #include <regex>
 
+#include "effects/screen/System_ClearFramebuffer.h"
 #include "runtime/DemoFixture.h"
 #include "runtime/Sound.h"
 #include "runtime/Timer.h"
@@ -50,6 +51,15 @@ TEST_P(FrameComposition, ProcessAreaReachesTheWholeWindowStretched)
     EXPECT_EQ(demo.textureTarget, c.target);
     EXPECT_EQ(demo.processWidth, c.processWidth);
     EXPECT_EQ(demo.processHeight, c.processHeight);
+    // As a script does: a clear effect first, so the depth test passes the
+    // frame end's quad.
+    auto* clear = new System_ClearFramebuffer(&demo, true, false, true, CColor(0, 0, 0, 1), 0, 1.0f);
+    clear->name = "clear";
+    clear->begin = 0;
+    clear->end = 100;
+    clear->layer = -1;
+    clear->Init();
+    demo.effects["clear"] = clear;
     demo.effects["paint"] = new PaintEffect(&demo, "paint", kQuarters);
     demo.currentTime = 10;
     demo.RenderFrame();
@@ -63,7 +73,7 @@ TEST_P(FrameComposition, ProcessAreaReachesTheWholeWindowStretched)
                   {0.95f, 0.7f, {0, 255, 0}}, {0.05f, 0.8f, {0, 0, 255}}, {0.95f, 0.97f, {0, 0, 255}}};
     for (const Probe& p : probes)
     {
-        const Rgb got = ReadPixel(GL_FRONT, static_cast<int>(p.x * w), static_cast<int>(p.y * h));
+        const Rgb got = ReadPixel(GL_BACK, static_cast<int>(p.x * w), static_cast<int>(p.y * h));
         EXPECT_TRUE(Near(got, p.colour)) << c.label << " at " << p.x << "," << p.y << " got " << Show(got);
     }
     // Copies of the frame are opaque: the window has no alpha bits.
@@ -193,8 +203,8 @@ protected:
     }
     void TearDown() override { platform::SetMessageBoxes(nullptr); }
     RecordingBoxes boxes;
-    CDemo demo;
     std::vector<std::string> journal;
+    CDemo demo;
 };
 
 TEST_F(FrameFlow, DriverNeverClearsTheFrame)
@@ -207,7 +217,7 @@ TEST_F(FrameFlow, DriverNeverClearsTheFrame)
     demo.currentTime = 20;
     demo.RenderFrame();
     EXPECT_TRUE(demo.activeEffects.empty());
-    EXPECT_TRUE(Near(ReadPixel(GL_FRONT, 160, 120), {255, 0, 255})) << Show(ReadPixel(GL_FRONT, 160, 120));
+    EXPECT_TRUE(Near(ReadPixel(GL_BACK, 160, 120), {255, 0, 255})) << Show(ReadPixel(GL_BACK, 160, 120));
 }
 
 TEST_F(FrameFlow, FailingEffectEndsTheFrameWithItsName)
@@ -263,6 +273,8 @@ protected:
         platform::SetAudioOutput(&output);
         demo.log = new CLog(true, "demoLog.txt");
         ASSERT_TRUE(PrepareFrames(demo, 320, 240, false));
+        demo.log->Close();
+        demo.log->Open(true, "demoLog.txt");
         demo.timer = new CTimer(&clock);
         demo.sound = new CSound();
     }
@@ -281,8 +293,8 @@ protected:
     RecordingBoxes boxes;
     NullOutput output;
     SteppingClock clock{100};
-    CDemo demo;
     std::vector<std::string> journal;
+    CDemo demo;
 };
 
 TEST_F(PlayLoop, RunsFromStartToEndWithFrameRateLines)

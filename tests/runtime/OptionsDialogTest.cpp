@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OptionsDialogSelection,
                                            SizeCase{1600, 1200, 2, "1024\xD7" "768"},
                                            SizeCase{1280, 960, 2, "1024\xD7" "768"},
                                            SizeCase{640, 600, 2, "1024\xD7" "768"},
-                                           SizeCase{0, 0, 2, "1024\xD7" "768"}));
+                                           SizeCase{0, 0, 2, "1024\xD7" "768"}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST(OptionsDialog, ListsTheFourResolutionsWithTheMultiplicationSign)
 {
