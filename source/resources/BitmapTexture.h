@@ -17,19 +17,6 @@ class CLog;
 class CBitmapTexture
 {
 public:
-    explicit CBitmapTexture(GLenum target);
-    ~CBitmapTexture();
-    CBitmapTexture(const CBitmapTexture&) = delete;
-    CBitmapTexture& operator=(const CBitmapTexture&) = delete;
-
-    // Reads the keys of a bitmap block; true when it ended with "}".
-    bool Parse(CTokenizer* tokenizer);
-    // alpha may be null. An image that does not decode uploads a grey
-    // picture; the failure goes to log when one is given.
-    void Load(CStream* image, CStream* alpha, CLog* log = nullptr);
-    void Bind(int32_t time);
-    void Unbind();
-
     // A decoded picture: tightly packed rows, bottom row first.
     struct CPixels
     {
@@ -39,10 +26,28 @@ public:
         uint32_t bpp = 0;
         GLenum format = GL_RGB;
     };
-    // False when the stream does not hold an image DevIL decodes.
+
+    explicit CBitmapTexture(GLenum target);
+    ~CBitmapTexture();
+    CBitmapTexture(const CBitmapTexture&) = delete;
+    CBitmapTexture& operator=(const CBitmapTexture&) = delete;
+
+    // Reads the keys of a bitmap block; true when it ended with "}".
+    bool Parse(CTokenizer* tokenizer);
+    // alpha may be null. An image that does not decode uploads an empty
+    // (transparent black) picture; that, and an alpha map that does not
+    // decode, go to log when one is given.
+    void Load(CStream* image, CStream* alpha, CLog* log = nullptr);
+    void Bind(int32_t time);
+    void Unbind();
+
+    // Decodes the whole stream into RGB or RGBA bytes; false when DevIL
+    // cannot decode it. DevIL must be initialised.
     bool LoadImage(CStream* stream, bool filters, CPixels& out);
-    // Works on the bound DevIL image.
+    // Works on the bound DevIL image, which holds RGB or RGBA bytes.
     void ApplyFilters();
+    // The colour factors, on our side: DevIL's own scaling does nothing.
+    void ScaleColors(CPixels& pixels) const;
 
     GLenum target;
     std::string name;
@@ -64,7 +69,27 @@ public:
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t bpp = 0;
+    // False until a Load whose image decoded.
+    bool decoded = false;
+};
+
+// Tightly packed pixel rows for uploads, scaling and reads while it lives;
+// the previous alignments come back afterwards.
+class CTightPixelRows
+{
+public:
+    CTightPixelRows();
+    ~CTightPixelRows();
+    CTightPixelRows(const CTightPixelRows&) = delete;
+    CTightPixelRows& operator=(const CTightPixelRows&) = delete;
+
+private:
+    GLint unpack = 4;
+    GLint pack = 4;
 };
 
 // The largest power of two not above side (side itself when it is one); 0 stays 0.
 uint32_t PowerOfTwoBelow(uint32_t side);
+
+// Scales tightly packed pixels with GLU; the GL context must be current.
+void ScalePixels(CBitmapTexture::CPixels& pixels, uint32_t newWidth, uint32_t newHeight);

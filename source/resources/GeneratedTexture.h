@@ -42,8 +42,6 @@ public:
     uint32_t phase = 0;
     // Above any phase, so that the first bind computes a picture.
     uint32_t previousPhase = 0xFFFFFFFFu;
-    // Number of pictures computed so far.
-    uint32_t generations = 0;
 };
 
 // The generator number of a type keyword (ignoring case), or -1.

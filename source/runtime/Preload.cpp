@@ -3,13 +3,20 @@
 #include <memory>
 #include <string>
 
+#include "runtime/Common.h"
 #include "runtime/DataSource.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
 #include "runtime/Log.h"
 #include "runtime/Sound.h"
 #include "runtime/Stream.h"
+#include "resources/Alphabet.h"
+#include "resources/BitmapTexture.h"
+#include "resources/GeneratedTexture.h"
 #include "resources/Model.h"
+#include "resources/TextureEntry.h"
+#include "runtime/GLWindow.h"
+#include "runtime/LoadingScreen.h"
 #include "script/ScriptParser.h"
 
 namespace {
@@ -50,6 +57,19 @@ void ParseScript(CDemo& demo)
     stream.SetBuffer(buffer.get(), size);
     demo.scriptParser->Parse(&stream, &demo);
 }
+
+// A data file's bytes, freed with the stream's end of use.
+struct CDataFile
+{
+    FileBuffer buffer;
+    int size = 0;
+    CMemoryStream stream;
+
+    CDataFile(const CDataSource& source, const std::string& name) : buffer(source.ReadFile(&size, name))
+    {
+        stream.SetBuffer(buffer.get(), buffer ? size : 0);
+    }
+};
 
 } // namespace
 
@@ -104,12 +124,34 @@ bool CDemo::Preload()
     log->Unindent();
     log->WriteLine("Effects successfully initialized.\n");
 
-    // The script can declare no alphabets or textures yet, so these sections
-    // have nothing to load.
     log->WriteLine("Loading alphabets...");
     log->Indent();
+    for (const auto& [name, alphabet] : alphabets)
+    {
+        try
+        {
+            alphabet->Load(kArchiveName, textures, textureTarget);
+            log->WriteLine("Alphabet " + Quoted(name) + " initialized.");
+        }
+        catch (...)
+        {
+            log->WriteLine("Catched exception while loading alphabet " + Quoted(name) + ".");
+            Abort("Exception while loading alphabet " + Quoted(name));
+            return false;
+        }
+    }
     log->Unindent();
     log->WriteLine("Alphabets successfully loaded.\n");
+
+    // Glyph textures count, model textures do not; the music is the last item.
+    const std::size_t progressTotal = textures.size() + models.size() + 1;
+    std::size_t progressIndex = 0;
+    auto progressStep = [&] {
+        if (loadingScreen)
+            loadingScreen->Draw(static_cast<float>(progressIndex) / static_cast<float>(progressTotal));
+        if (window)
+            window->SwapBuffers();
+    };
 
     log->WriteLine("Loading models...");
     log->Indent();
@@ -130,6 +172,8 @@ bool CDemo::Preload()
             model->CreateMaterialTextures(modelTextures, false);
             model->Prepare();
             log->WriteLine("+ models :   %-18s %-36s %dKB", name.c_str(), model->file.c_str(), FileKB(size));
+            progressStep();
+            ++progressIndex;
             sizeSum += size;
         }
         catch (...)
@@ -144,13 +188,72 @@ bool CDemo::Preload()
 
     log->WriteLine("Loading model textures...");
     log->Indent();
+    sizeSum = 0;
+    for (const auto& [name, texture] : modelTextures)
+    {
+        try
+        {
+            CDataFile image(*dataSource, texture->file);
+            texture->Load(&image.stream, nullptr, log);
+            log->WriteLine("+ texture:   %-18s %-36s %dKB", name.c_str(), texture->file.c_str(), FileKB(image.size));
+            sizeSum += image.size;
+        }
+        catch (...)
+        {
+            log->WriteLine("Catched exception while loading model texture " + Quoted(name) + ".");
+            Abort("Exception while loading model texture " + Quoted(name));
+            return false;
+        }
+    }
     log->Unindent();
-    log->WriteLine("Model textures successfully loaded. (Total size: %dKB)\n", 0);
+    log->WriteLine("Model textures successfully loaded. (Total size: %dKB)\n", static_cast<int>(sizeSum / 1024));
 
     log->WriteLine("Loading textures...");
     log->Indent();
+    sizeSum = 0;
+    for (const auto& [key, entry] : textures)
+    {
+        const std::string name = entry->GetName();
+        try
+        {
+            if (CBitmapTexture* bitmap = entry->bitmap)
+            {
+                std::unique_ptr<CDataFile> alpha;
+                if (!bitmap->alphaMap.empty())
+                    alpha = std::make_unique<CDataFile>(*dataSource, bitmap->alphaMap);
+                CDataFile image(*dataSource, entry->GetFile());
+                bitmap->Load(&image.stream, alpha ? &alpha->stream : nullptr, log);
+                log->WriteLine("+ texture:   %-18s %-36s %dKB", name.c_str(), entry->GetFile().c_str(),
+                               FileKB(image.size));
+                sizeSum += image.size;
+            }
+            else if (CGeneratedTexture* generated = entry->generated)
+            {
+                generated->Init();
+                log->WriteLine("+ texture:   %-18s", name.c_str());
+                if (!generated->generator)
+                    log->WriteLine("Generated texture " + Quoted(name) + " names no generator type; it stays black.");
+            }
+            progressStep();
+            ++progressIndex;
+        }
+        catch (const std::string& message)
+        {
+            // A texture that cannot be made says why.
+            log->WriteLine("Catched exception while loading texture " + Quoted(name) + ".");
+            log->WriteLine("   *** %s ***", message.c_str());
+            Abort("Exception while loading texture " + Quoted(name));
+            return false;
+        }
+        catch (...)
+        {
+            log->WriteLine("Catched exception while loading texture " + Quoted(name) + ".");
+            Abort("Exception while loading texture " + Quoted(name));
+            return false;
+        }
+    }
     log->Unindent();
-    log->WriteLine("Textures successfully loaded. (Total size: %dKB)\n", 0);
+    log->WriteLine("Textures successfully loaded. (Total size: %dKB)\n", static_cast<int>(sizeSum / 1024));
 
     log->WriteLine("Loading music...");
     int musicSize = 0;
@@ -171,6 +274,7 @@ bool CDemo::Preload()
         Abort("Exception while loading music file.");
         return false;
     }
+    progressStep();
     log->WriteLine("Music loaded successfully. (Size: %dKB)", FileKB(musicSize));
 
     log->Unindent();

@@ -5,7 +5,9 @@
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
 #include "runtime/Stream.h"
+#include "resources/Alphabet.h"
 #include "resources/Model.h"
+#include "resources/TextureEntry.h"
 #include "script/EffectFactory.h"
 
 int CurrentLineOf(CStream* stream)
@@ -66,11 +68,27 @@ bool CScriptParser::Parse(CStream* stream, CDemo* owner)
 bool CScriptParser::ParseTexture()
 {
     tokenizer.Expect("(");
-    if (!tokenizer.TryWord("bitmap") && !tokenizer.TryWord("generated"))
-        ThrowError("Not valid texture kind (bitmap or generated)");
+    int32_t kind = -1;
+    if (tokenizer.TryWord("bitmap"))
+        kind = CTextureEntry::kBitmap;
+    else if (tokenizer.TryWord("generated"))
+        kind = CTextureEntry::kGenerated;
+    // Another word fails at the ")"; nothing at all between the brackets
+    // fails here, before anything else is read.
     tokenizer.Expect(")");
+    if (kind < 0)
+        ThrowError("Not valid texture kind (bitmap or generated)");
     tokenizer.Expect("{");
-    ThrowError("Texture blocks are not supported");
+    auto entry = std::make_unique<CTextureEntry>(kind, demo->textureTarget);
+    if (!entry->Parse(&tokenizer))
+    {
+        entry.reset();
+        ThrowError("Not valid parameter while parsing texture");
+    }
+    // The first texture of a name keeps it.
+    if (demo->textures.emplace(entry->GetName(), entry.get()).second)
+        entry.release();
+    return true;
 }
 
 bool CScriptParser::ParseModel()
@@ -103,7 +121,16 @@ bool CScriptParser::ParseModel()
 bool CScriptParser::ParseAlphabet()
 {
     tokenizer.Expect("{");
-    ThrowError("Alphabet blocks are not supported");
+    auto alphabet = std::make_unique<CAlphabet>();
+    if (!alphabet->Parse(&tokenizer))
+    {
+        alphabet.reset();
+        ThrowError("Not valid parameter while parsing alphabet");
+    }
+    // The first alphabet of a name keeps it.
+    if (demo->alphabets.emplace(alphabet->name, alphabet.get()).second)
+        alphabet.release();
+    return true;
 }
 
 bool CScriptParser::ParseEffect()

@@ -1,0 +1,318 @@
+#include "resources/TextureGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/Random.h"
+
+CTextureGenerator::CTextureGenerator(uint8_t* buffer_, uint32_t sizeX_, uint32_t sizeY_, uint32_t channels_)
+    : buffer(buffer_), sizeX(sizeX_), sizeY(sizeY_), channels(channels_)
+{
+}
+
+bool CTextureGenerator::Start()
+{
+    return true;
+}
+
+bool CTextureGenerator::Stop()
+{
+    return true;
+}
+
+void CTextureGenerator::WritePixel(std::size_t k, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    if (!buffer)
+        return;
+    const uint8_t values[4] = {r, g, b, a};
+    uint8_t* pixel = buffer + k * channels;
+    for (uint32_t c = 0; c < channels; ++c)
+        pixel[c] = c < 4 ? values[c] : 0;
+}
+
+bool CWhiteNoiseGenerator::Generate(int32_t)
+{
+    const std::size_t count = PixelCount();
+    for (std::size_t k = 0; k < count; ++k)
+        WriteGrey(k, static_cast<uint8_t>(Rand() % 255));
+    return true;
+}
+
+bool CCausticsGenerator::Generate(int32_t)
+{
+    const std::size_t count = PixelCount();
+    for (std::size_t k = 0; k < count; ++k)
+        WriteGrey(k, static_cast<uint8_t>(Rand() & 0xFF));
+    return true;
+}
+
+CMandelbrotGenerator::CMandelbrotGenerator(uint8_t* buffer_, uint32_t sizeX_, uint32_t sizeY_, uint32_t channels_)
+    : CTextureGenerator(buffer_, sizeX_, sizeY_, channels_)
+{
+}
+
+bool CMandelbrotGenerator::Generate(int32_t)
+{
+    const float k = 0.99900097f;
+    x0 += 0.01f;
+    y0 += 0.01f;
+    x1 = x0 + (x1 - x0) * k;
+    y1 = y0 + (y1 - y0) * k;
+
+    // A side of one texel has no step between columns or rows.
+    const float stepX = sizeX > 1 ? (x1 - x0) / float(sizeX - 1) : 0.0f;
+    const float stepY = sizeY > 1 ? (y1 - y0) / float(sizeY - 1) : 0.0f;
+    std::size_t pixel = 0;
+    for (uint32_t x = 0; x < sizeX; ++x)
+        for (uint32_t y = 0; y < sizeY; ++y)
+        {
+            const float cr = x0 + stepX * float(x);
+            const float ci = y0 + stepY * float(y);
+            float zr = 0.0f;
+            float zi = 0.0f;
+            int n = 0;
+            for (;;)
+            {
+                const float r = zr * zr - zi * zi + cr;
+                zi = 2.0f * zr * zi + ci;
+                zr = r;
+                ++n;
+                if (n >= 64 || zr * zr + zi * zi >= 4.0f)
+                    break;
+            }
+            WriteGrey(pixel++, n >= 64 ? 0 : static_cast<uint8_t>(256 - n));
+        }
+    return true;
+}
+
+float CPerlinNoiseGenerator::Hash(int32_t value)
+{
+    uint32_t n = static_cast<uint32_t>(value);
+    n = n ^ (n << 13);
+    const uint32_t m = ((n * n * 15731u + 789221u) * n - 771171059u) & 0x7FFFFFFFu;
+    return float(m) * (1.0f / 2147483648.0f);
+}
+
+float CPerlinNoiseGenerator::Interpolate(float a, float b, float t)
+{
+    return a + (b - a) * t * t * (3.0f - 2.0f * t);
+}
+
+float CPerlinNoiseGenerator::Noise(uint32_t x, uint32_t y) const
+{
+    const int32_t seed = 3579;
+    float sum = 0.0f;
+    for (uint32_t o = 0; o < octaves && o < 8; ++o)
+    {
+        const uint32_t p = 128u >> o;
+        const int32_t w = static_cast<int32_t>(sizeX / p);
+        const int32_t xi = static_cast<int32_t>(x / p);
+        const int32_t yi = static_cast<int32_t>(y / p);
+        const float fx = float(x) / float(p) - float(xi);
+        const float fy = float(y) / float(p) - float(yi);
+        const int32_t i = static_cast<int32_t>(static_cast<uint32_t>(yi) * uint32_t(w) + uint32_t(xi));
+        const float low = Interpolate(Hash(i + seed), Hash(i + seed + 1), fx);
+        const float high = Interpolate(Hash(i + w + seed), Hash(i + w + seed + 1), fx);
+        sum += Interpolate(low, high, fy) * float(p);
+    }
+    return sum;
+}
+
+bool CPerlinNoiseGenerator::Generate(int32_t)
+{
+    std::size_t pixel = 0;
+    for (uint32_t x = 0; x < sizeX; ++x)
+        for (uint32_t y = 0; y < sizeY; ++y)
+            WriteGrey(pixel++, static_cast<uint8_t>(std::clamp(Noise(x, y), 0.0f, 255.0f)));
+    return true;
+}
+
+namespace {
+
+constexpr uint32_t kCloudSource = 32;
+
+} // namespace
+
+CCloudsGenerator::CCloudsGenerator(uint8_t* buffer_, uint32_t sizeX_, uint32_t sizeY_, uint32_t channels_)
+    : CTextureGenerator(buffer_, sizeX_, sizeY_, channels_), sum(kSide, kSide)
+{
+    SeedRandom(19);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        sources.emplace_back(kCloudSource, kCloudSource);
+        for (uint32_t& cell : sources.back().data)
+            cell = static_cast<uint32_t>(Rand() % 255);
+        const uint32_t side = kCloudSource * (8u >> i);
+        enlarged.emplace_back(side, side);
+        tiled.emplace_back(kSide, kSide);
+    }
+}
+
+void CCloudsGenerator::Smooth(CBuffer2D& map)
+{
+    const uint32_t w = map.width;
+    const uint32_t h = map.height;
+    if (w < 3 || h < 3)
+        return;
+    uint32_t* c = map.data.data();
+    for (uint32_t y = 1; y + 1 < h; ++y)
+        for (uint32_t x = 1; x + 1 < w; ++x)
+        {
+            const std::size_t i = std::size_t(y) * w + x;
+            const uint32_t edges = c[i - 1] + c[i + 1] + c[i - w] + c[i + w];
+            const uint32_t corners = c[i - w - 1] + c[i - w + 1] + c[i + w - 1] + c[i + w + 1];
+            c[i] = (4 * c[i] + 2 * edges + corners) / 16;
+        }
+    for (uint32_t x = 0; x < w; ++x)
+    {
+        c[x] = c[w + x];
+        c[std::size_t(h - 1) * w + x] = c[std::size_t(h - 2) * w + x];
+    }
+    for (uint32_t y = 0; y < h; ++y)
+    {
+        c[std::size_t(y) * w] = c[std::size_t(y) * w + 1];
+        c[std::size_t(y) * w + w - 1] = c[std::size_t(y) * w + w - 2];
+    }
+}
+
+void CCloudsGenerator::Normalise(CBuffer2D& map)
+{
+    uint32_t low = 999999;
+    uint32_t high = 0;
+    for (uint32_t cell : map.data)
+    {
+        low = std::min(low, cell);
+        high = std::max(high, cell);
+    }
+    // A flat map has no range to stretch: it becomes all 0.
+    if (high <= low)
+    {
+        std::fill(map.data.begin(), map.data.end(), 0u);
+        return;
+    }
+    const float scale = 255.0f / float(high - low);
+    for (uint32_t& cell : map.data)
+        cell = static_cast<uint32_t>(float(cell - low) * scale);
+}
+
+void CCloudsGenerator::Cover(CBuffer2D& map)
+{
+    for (uint32_t& cell : map.data)
+    {
+        const int64_t d = std::max<int64_t>(int64_t(cell) - 128, 0);
+        if (d == 0)
+        {
+            cell = 0;
+            continue;
+        }
+        // The curve approaches 255 without reaching it; at any depth it stops at 254.
+        const double value = 255.0 - 255.0 * std::pow(0.5, double(d));
+        cell = std::min<uint32_t>(static_cast<uint32_t>(value), 254u);
+    }
+}
+
+bool CCloudsGenerator::Generate(int32_t)
+{
+    for (CBuffer2D& source : sources)
+        std::copy(source.data.begin() + 1, source.data.end(), source.data.begin());
+
+    static const uint32_t passes[4] = {20, 10, 5, 1};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const uint32_t f = 8u >> i;
+        CBuffer2D& u = enlarged[i];
+        for (uint32_t y = 0; y < u.height; ++y)
+            for (uint32_t x = 0; x < u.width; ++x)
+                u.data[std::size_t(y) * u.width + x] = sources[i].data[(y / f) * kCloudSource + x / f];
+        CBuffer2D& t = tiled[i];
+        for (uint32_t y = 0; y < kSide; ++y)
+            for (uint32_t x = 0; x < kSide; ++x)
+                t.data[std::size_t(y) * kSide + x] = u.data[std::size_t(y % u.height) * u.width + x % u.width];
+        for (uint32_t pass = 0; pass < passes[i]; ++pass)
+            Smooth(t);
+    }
+    for (std::size_t k = 0; k < sum.data.size(); ++k)
+        sum.data[k] = tiled[0].data[k] + tiled[1].data[k] / 2 + tiled[2].data[k] / 4 + tiled[3].data[k] / 8;
+    Normalise(sum);
+    Cover(sum);
+    Normalise(sum);
+
+    // The 256 x 256 field tiles textures of other sizes.
+    std::size_t pixel = 0;
+    for (uint32_t y = 0; y < sizeY; ++y)
+        for (uint32_t x = 0; x < sizeX; ++x)
+            WriteGrey(pixel++, static_cast<uint8_t>(sum.data[std::size_t(y % kSide) * kSide + x % kSide] & 0xFF));
+    return true;
+}
+
+const std::array<std::array<uint8_t, 4>, 255>& CFireGenerator::ColourTable()
+{
+    static const std::array<std::array<uint8_t, 4>, 255> table = [] {
+        struct Anchor
+        {
+            int index;
+            int r, g, b;
+        };
+        static const Anchor anchors[] = {{0, 250, 255, 240},  {32, 247, 254, 193}, {64, 240, 245, 65},
+                                         {96, 230, 209, 17},  {128, 208, 148, 18}, {160, 196, 111, 18},
+                                         {192, 188, 70, 15},  {224, 128, 19, 7},   {240, 93, 4, 3},
+                                         {254, 78, 0, 0}};
+        std::array<std::array<uint8_t, 4>, 255> t{};
+        for (std::size_t a = 0; a + 1 < std::size(anchors); ++a)
+        {
+            const Anchor& lo = anchors[a];
+            const Anchor& hi = anchors[a + 1];
+            for (int i = lo.index; i <= hi.index; ++i)
+            {
+                const int span = hi.index - lo.index;
+                const int at = i - lo.index;
+                t[i][0] = static_cast<uint8_t>(lo.r + (hi.r - lo.r) * at / span);
+                t[i][1] = static_cast<uint8_t>(lo.g + (hi.g - lo.g) * at / span);
+                t[i][2] = static_cast<uint8_t>(lo.b + (hi.b - lo.b) * at / span);
+            }
+        }
+        for (int i = 0; i < 255; ++i)
+            t[i][3] = static_cast<uint8_t>(i <= 234 ? 255 : 255 * (254 - i) / 20);
+        return t;
+    }();
+    return table;
+}
+
+CFireGenerator::CFireGenerator(uint8_t* buffer_, uint32_t sizeX_, uint32_t sizeY_, uint32_t channels_)
+    : CTextureGenerator(buffer_, sizeX_, sizeY_, channels_), current(PixelCount(), 0), next(PixelCount(), 0)
+{
+    ColourTable();
+    if (sizeY > 0)
+        for (uint32_t x = 0; x < sizeX; ++x)
+            current[x] = static_cast<int16_t>(Rand() % 50 + 205);
+}
+
+bool CFireGenerator::Generate(int32_t)
+{
+    const std::size_t w = sizeX;
+    const std::size_t h = sizeY;
+    if (w == 0 || h == 0)
+        return true;
+
+    for (std::size_t k = 0; k < (h - 1) * w; ++k)
+        next[k + w] = static_cast<int16_t>(current[k] - 3);
+    for (std::size_t x = 0; x < w; ++x)
+        next[x] = static_cast<int16_t>(Rand() % 50 + 170);
+
+    for (std::size_t x = 1; x + 1 < w; ++x)
+        for (std::size_t y = 1; y + 1 < h; ++y)
+        {
+            const int32_t around = int32_t(current[(y - 1) * w + x]) + current[(y + 1) * w + x] +
+                                   current[y * w + x + 1] + current[y * w + x - 1];
+            current[y * w + x] = static_cast<int16_t>(std::trunc(float(around) * 0.25f));
+        }
+
+    const auto& table = ColourTable();
+    for (std::size_t k = 0; k < w * h; ++k)
+    {
+        const int i = std::clamp(254 - int(current[k]), 0, 254);
+        WritePixel(k, table[i][0], table[i][1], table[i][2], table[i][3]);
+    }
+    current.swap(next);
+    return true;
+}

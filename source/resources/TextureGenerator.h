@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "math/Buffer2D.h"
+
+// Computes pictures into a texture's pixel buffer (sizeX x sizeY pixels of
+// channels bytes, bottom row first). Each Generate advances the generator's
+// own state by one step; the time is not used. Whatever a generator computes,
+// it writes exactly sizeX * sizeY * channels bytes: grey pictures get opaque
+// alpha in a fourth byte, RGBA pictures lose alpha in a 3-byte buffer.
+class CTextureGenerator
+{
+public:
+    CTextureGenerator(uint8_t* buffer, uint32_t sizeX, uint32_t sizeY, uint32_t channels);
+    virtual ~CTextureGenerator() = default;
+    CTextureGenerator(const CTextureGenerator&) = delete;
+    CTextureGenerator& operator=(const CTextureGenerator&) = delete;
+
+    virtual bool Generate(int32_t time) = 0;
+    virtual bool Start();
+    virtual bool Stop();
+
+    uint8_t* buffer;
+    uint32_t sizeX;
+    uint32_t sizeY;
+    uint32_t channels;
+
+protected:
+    std::size_t PixelCount() const { return std::size_t(sizeX) * sizeY; }
+    void WritePixel(std::size_t k, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+    void WriteGrey(std::size_t k, uint8_t v) { WritePixel(k, v, v, v); }
+};
+
+class CWhiteNoiseGenerator : public CTextureGenerator
+{
+public:
+    using CTextureGenerator::CTextureGenerator;
+    bool Generate(int32_t time) override;
+};
+
+class CMandelbrotGenerator : public CTextureGenerator
+{
+public:
+    CMandelbrotGenerator(uint8_t* buffer, uint32_t sizeX, uint32_t sizeY, uint32_t channels);
+    bool Generate(int32_t time) override;
+
+    float x0 = -0.5f;
+    float y0 = -1.0f;
+    float x1 = 0.0f;
+    float y1 = -0.5f;
+};
+
+class CCausticsGenerator : public CTextureGenerator
+{
+public:
+    using CTextureGenerator::CTextureGenerator;
+    bool Generate(int32_t time) override;
+};
+
+// The Caustics algorithm under another name; no texture type selects it.
+class CNoiseGenerator : public CCausticsGenerator
+{
+public:
+    using CCausticsGenerator::CCausticsGenerator;
+};
+
+class CPerlinNoiseGenerator : public CTextureGenerator
+{
+public:
+    using CTextureGenerator::CTextureGenerator;
+    bool Generate(int32_t time) override;
+
+    static float Hash(int32_t n);
+    static float Interpolate(float a, float b, float t);
+    float Noise(uint32_t x, uint32_t y) const;
+
+    uint32_t octaves = 6;
+};
+
+// Reseeds the program's generator with 19 when constructed.
+class CCloudsGenerator : public CTextureGenerator
+{
+public:
+    static constexpr uint32_t kSide = 256;
+
+    CCloudsGenerator(uint8_t* buffer, uint32_t sizeX, uint32_t sizeY, uint32_t channels);
+    bool Generate(int32_t time) override;
+
+    static void Smooth(CBuffer2D& map);
+    static void Normalise(CBuffer2D& map);
+    static void Cover(CBuffer2D& map);
+
+    std::vector<CBuffer2D> sources;  // M0..M3, 32 x 32
+    std::vector<CBuffer2D> enlarged; // U0..U3, 256, 128, 64, 32 wide
+    std::vector<CBuffer2D> tiled;    // T0..T3, 256 x 256
+    CBuffer2D sum;                   // S, 256 x 256
+};
+
+class CFireGenerator : public CTextureGenerator
+{
+public:
+    CFireGenerator(uint8_t* buffer, uint32_t sizeX, uint32_t sizeY, uint32_t channels);
+    bool Generate(int32_t time) override;
+
+    // Entry 0 is the hottest colour; R, G, B, A.
+    static const std::array<std::array<uint8_t, 4>, 255>& ColourTable();
+
+    std::vector<int16_t> current;
+    std::vector<int16_t> next;
+};

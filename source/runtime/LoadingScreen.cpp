@@ -1,0 +1,76 @@
+#include "runtime/LoadingScreen.h"
+
+#include <algorithm>
+
+#include "resources/BitmapTexture.h"
+#include "resources/TextureEntry.h"
+#include "runtime/Demo.h"
+#include "runtime/Effect.h"
+
+CLoadingScreen::CLoadingScreen(CDemo* demo_, CTextureEntry* splash_)
+    : splash(splash_), demo(demo_), width(int32_t(demo_->processWidth)), height(int32_t(demo_->processHeight)),
+      textureTarget(demo_->textureTarget), barColorTop(demo_->settings.loadingBarColorTop),
+      barColorBottom(demo_->settings.loadingBarColorBottom), backColorTop(demo_->settings.loadingBarBckColorTop),
+      backColorBottom(demo_->settings.loadingBarBckColorBottom), screenColor(demo_->settings.loadingScreenColor),
+      barLeft(int32_t(float(width) * demo_->settings.loadingBarLeft)),
+      barRight(int32_t(float(width) * demo_->settings.loadingBarRight)),
+      barTop(int32_t(float(height) * demo_->settings.loadingBarTop)),
+      barBottom(int32_t(float(height) * demo_->settings.loadingBarBottom))
+{
+}
+
+void CLoadingScreen::Draw(float progress)
+{
+    // Also catches NaN, which would otherwise pass both comparisons.
+    if (!(progress >= 0.0f))
+        progress = 0.0f;
+    if (progress > 1.0f)
+        progress = 1.0f;
+
+    glClearColor(screenColor.r, screenColor.g, screenColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glLoadIdentity();
+    BeginOrtho(width, height);
+
+    // A splash that did not decode leaves the cleared screen behind the bars.
+    const bool showSplash = splash && (!splash->bitmap || splash->bitmap->decoded);
+    if (showSplash)
+    {
+        glColor4f(1, 1, 1, 1);
+        splash->Bind(0);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(0, 0);
+        glTexCoord2f(0, 1);
+        glVertex2f(0, float(height));
+        glTexCoord2f(1, 1);
+        glVertex2f(float(width), float(height));
+        glTexCoord2f(1, 0);
+        glVertex2f(float(width), 0);
+        glEnd();
+        splash->Unbind();
+    }
+
+    glBegin(GL_QUADS);
+    glColor4f(backColorBottom.r, backColorBottom.g, backColorBottom.b, 1);
+    glVertex2f(float(barLeft), float(barTop));
+    glColor4f(backColorTop.r, backColorTop.g, backColorTop.b, 1);
+    glVertex2f(float(barLeft), float(barBottom));
+    glVertex2f(float(barRight), float(barBottom));
+    glColor4f(backColorBottom.r, backColorBottom.g, backColorBottom.b, 1);
+    glVertex2f(float(barRight), float(barTop));
+    glEnd();
+
+    const float x = float(barLeft) + float(barRight - barLeft) * progress;
+    glBegin(GL_QUADS);
+    glColor4f(barColorBottom.r, barColorBottom.g, barColorBottom.b, 1);
+    glVertex2f(float(barLeft), float(barTop));
+    glColor4f(barColorTop.r, barColorTop.g, barColorTop.b, 1);
+    glVertex2f(float(barLeft), float(barBottom));
+    glVertex2f(x, float(barBottom));
+    glColor4f(barColorBottom.r, barColorBottom.g, barColorBottom.b, 1);
+    glVertex2f(x, float(barTop));
+    glEnd();
+
+    EndOrtho();
+}
