@@ -137,6 +137,14 @@ TEST_F(OptionsDialogView, EscapeQuitsAndChangesNothing)
     EXPECT_EQ(settings.fullscreen, before.fullscreen);
 }
 
+TEST_F(OptionsDialogView, ReturnOnQuitQuits)
+{
+    platform::OptionsDialogChoices choices = Choices();
+    choices.music = true;
+    EXPECT_FALSE(Run(choices, [](unsigned long window) { Keys(window, {"Tab", "Return"}); }));
+    EXPECT_TRUE(choices.music);
+}
+
 TEST_F(OptionsDialogView, KeyboardTogglesCheckBoxesInControlOrder)
 {
     // Focus starts on Start; the order is Start, Quit, Music, Log, the list,
