@@ -250,4 +250,76 @@ TEST_F(EndToEnd, FullScreenToggleKeepsPlaying)
         << Joined(log);
 }
 
+TEST_F(EndToEnd, QuitInTheOptionsDialogEndsQuietly)
+{
+    Production production("  EndTime = 300\n  ShowOptionsDialog = true\n");
+    vexlor_test::BoxWatcher quit({"VexlorSys Options"}, "Escape");
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    ASSERT_TRUE(run.exited) << run.errorText;
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText;
+    EXPECT_EQ(quit.Answered(), std::vector<std::string>{"VexlorSys Options"});
+    EXPECT_FALSE(production.dir.Exists("demoLog.txt"));
+}
+
+TEST_F(EndToEnd, StartInTheOptionsDialogPlays)
+{
+    Production production("  EndTime = 300\n  ShowOptionsDialog = true\n");
+    vexlor_test::BoxWatcher start({"VexlorSys Options"}, "Return");
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const std::vector<std::string> log = production.Log();
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText;
+    EXPECT_EQ(start.Answered(), std::vector<std::string>{"VexlorSys Options"});
+    // The dialog starts from the settings' 640 x 480.
+    EXPECT_TRUE(InOrder(log, {"Process and render window: 640 x 480.", "Playing demo..."})) << Joined(log);
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
+}
+
+TEST_F(EndToEnd, RefusedFullScreenModeAbortsTheToggle)
+{
+    // 640 x 480 is no mode of the 1280 x 1024 test screen: the question comes,
+    // No closes the program.
+    Production production("  EndTime = 60000\n");
+    vexlor_test::BoxWatcher no({"Pelko GL"}, "alt+n");
+    vexlor_test::BoxWatcher ok({"ERROR", "VexlorSys Error", "SHUTDOWN ERROR"}, "Return");
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(vexlor_test::SendKey(window, "F1"));
+    const vexlor_test::RunResult run = child.Wait(30s);
+    const std::vector<std::string> log = production.Log();
+    ASSERT_TRUE(run.exited) << run.errorText;
+    EXPECT_EQ(run.exitStatus, 1) << run.errorText;
+    EXPECT_EQ(no.Answered(), std::vector<std::string>{"Pelko GL"});
+    // No false release failures at teardown.
+    EXPECT_EQ(ok.Answered(), (std::vector<std::string>{"ERROR", "VexlorSys Error"}));
+    EXPECT_NE(run.errorText.find("Program Will Now Close."), std::string::npos) << run.errorText;
+    EXPECT_NE(run.errorText.find("Error while toggling fullscreen"), std::string::npos) << run.errorText;
+    // The abort closed the log: nothing after it, teardown included.
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Toggle fullscreen");
+    EXPECT_EQ(log.back(), "Demo aborted.");
+}
+
+TEST_F(EndToEnd, AcceptedWindowedFallbackKeepsPlaying)
+{
+    Production production("  EndTime = 60000\n");
+    vexlor_test::BoxWatcher yes({"Pelko GL"}, "Return");
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(vexlor_test::SendKey(window, "F1"));
+    const unsigned long again = vexlor_test::WaitForWindow("E2E", 15s);
+    ASSERT_NE(again, 0u);
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_TRUE(vexlor_test::SendKey(again, "Escape"));
+    const vexlor_test::RunResult run = child.Wait(20s);
+    const std::vector<std::string> log = production.Log();
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
+    EXPECT_EQ(yes.Answered(), std::vector<std::string>{"Pelko GL"});
+    EXPECT_TRUE(InOrder(log, {"Toggle fullscreen", "Pressed escape."})) << Joined(log);
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
+}
+
 } // namespace
