@@ -74,7 +74,7 @@ const SEffectClass kEffectClasses[] = {
     {"System_Setviewport", Create_System_Setviewport},
     {"Transition_Cellrotation", nullptr},
     {"Transition_Fade", nullptr},
-    {"Transition_Crossfade", nullptr},
+    {"Transition_Crossfade", Create_Transition_Crossfade},
     {"Transition_FadingStrips", nullptr},
     {"Transition_FadingTiles", nullptr},
     {"Transition_FourQuads", nullptr},
@@ -89,8 +89,8 @@ const SEffectClass kEffectClasses[] = {
     {"Blur_Box", Create_Blur_Box},
     {"Blur_Radial", Create_Blur_Radial},
     {"Blur_Motion", Create_Blur_Motion},
-    {"Bitmap_Standard", nullptr},
-    {"Bitmap_Blur", nullptr},
+    {"Bitmap_Standard", Create_Bitmap_Standard},
+    {"Bitmap_Blur", Create_Bitmap_Blur},
     {"Structure_Terrain", nullptr},
     {"Structure_Metaballs", nullptr},
     {"Particle_Expansion", nullptr},
@@ -113,10 +113,10 @@ const SEffectClass kEffectClasses[] = {
     {"Overlays_Grid", nullptr},
     {"Overlays_DotGrid", nullptr},
     {"Overlays_Bitmapsequence", nullptr},
-    {"Text_Static", nullptr},
+    {"Text_Static", Create_Text_Static},
     {"Text_Random", nullptr},
     {"Text_Changing", nullptr},
-    {"Scene_Standard", nullptr},
+    {"Scene_Standard", Create_Scene_Standard},
 };
 
 static_assert(std::size(kEffectClasses) == 50);

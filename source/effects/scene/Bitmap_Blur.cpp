@@ -1,0 +1,108 @@
+#include "effects/scene/Bitmap_Blur.h"
+
+#include <iterator>
+#include <string>
+
+#include "effects/screen/FullFrame.h"
+#include "resources/TextureEntry.h"
+#include "runtime/Demo.h"
+#include "script/EffectFactory.h"
+#include "script/Tokenizer.h"
+
+VEXLOR_EFFECT_CREATOR(Bitmap_Blur)
+
+namespace {
+
+// More copies than this only pile up on one another; it keeps a wild
+// script value from stalling the frame.
+constexpr int32_t kMaxCopies = 4096;
+
+} // namespace
+
+Bitmap_Blur::Bitmap_Blur(CDemo* demo) : CEffect(demo)
+{
+}
+
+bool Bitmap_Blur::Init()
+{
+    const auto found = demo->textures.find(texture);
+    if (found == demo->textures.end())
+        throw "Bitmap_Blur \"" + name + "\": no texture \"" + texture + "\"";
+    textureEntry = found->second;
+    return true;
+}
+
+void Bitmap_Blur::Render(int32_t time)
+{
+    const int32_t t = EffectTime(time);
+    glPushMatrix();
+    int32_t n = TruncToInt32(times.Evaluate(t));
+    if (n > kMaxCopies)
+        n = kMaxCopies;
+    const float dx = displacementX.Evaluate(t);
+    const float dy = displacementY.Evaluate(t);
+    const float a = alpha.Evaluate(t);
+
+    glLoadIdentity();
+    glTranslatef(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t));
+    glScalef(width.Evaluate(t), height.Evaluate(t), 1);
+    glRotatef(angleX.Evaluate(t), 1, 0, 0);
+    glRotatef(angleY.Evaluate(t), 0, 1, 0);
+    glRotatef(angleZ.Evaluate(t), 0, 0, 1);
+
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    textureEntry->Bind(t);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        if (dx != -1.0f)
+        {
+            const float s = static_cast<float>(i) * dx;
+            glColor4f(1, 1, 1, a * 0.1f);
+            DrawQuad(-1 - s, -1, 1 + s, 1, 0, 0, 1, 1);
+        }
+        if (dy != -1.0f)
+        {
+            const float s = static_cast<float>(i) * dy;
+            glColor4f(1, 1, 1, a * 0.1f);
+            DrawQuad(-1, -1 - s, 1, 1 + s, 0, 0, 1, 1);
+        }
+    }
+
+    textureEntry->Unbind();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+}
+
+bool Bitmap_Blur::Parse(CTokenizer& tokenizer)
+{
+    // Every key must be given: an omitted one would leave the picture undefined.
+    static const char* const kKeys[] = {"texture", "x",      "y",      "z",     "width", "height",        "angleX",
+                                        "angleY",  "angleZ", "alpha",  "times", "displacementX", "displacementY"};
+    CCurveValue* const curves[] = {nullptr,  &x,      &y,     &z,     &width,         &height,       &angleX,
+                                   &angleY, &angleZ, &alpha, &times, &displacementX, &displacementY};
+    bool given[std::size(kKeys)] = {};
+    for (;;)
+    {
+        if (ParseBaseKey(tokenizer))
+            continue;
+        std::size_t key = 0;
+        while (key < std::size(kKeys) && !tokenizer.TryWord(kKeys[key]))
+            ++key;
+        if (key == std::size(kKeys))
+            break;
+        if (curves[key])
+            tokenizer.ReadCurveParam(curves[key]);
+        else
+            tokenizer.ReadStringParam(&texture);
+        given[key] = true;
+    }
+    if (!tokenizer.TryToken("}"))
+        return false;
+    for (std::size_t key = 0; key < std::size(kKeys); ++key)
+        if (!given[key])
+            throw std::string("Bitmap_Blur needs the key ") + kKeys[key];
+    return true;
+}

@@ -1,0 +1,82 @@
+#include "effects/scene/Bitmap_Standard.h"
+
+#include <iterator>
+#include <string>
+
+#include "effects/screen/FullFrame.h"
+#include "resources/TextureEntry.h"
+#include "runtime/Demo.h"
+#include "script/EffectFactory.h"
+#include "script/Tokenizer.h"
+
+VEXLOR_EFFECT_CREATOR(Bitmap_Standard)
+
+Bitmap_Standard::Bitmap_Standard(CDemo* demo) : CEffect(demo)
+{
+}
+
+bool Bitmap_Standard::Init()
+{
+    const auto found = demo->textures.find(texture);
+    if (found == demo->textures.end())
+        throw "Bitmap_Standard \"" + name + "\": no texture \"" + texture + "\"";
+    textureEntry = found->second;
+    return true;
+}
+
+void Bitmap_Standard::Render(int32_t time)
+{
+    const int32_t t = EffectTime(time);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t));
+    glRotatef(angleX.Evaluate(t), 1, 0, 0);
+    glRotatef(angleY.Evaluate(t), 0, 1, 0);
+    glRotatef(angleZ.Evaluate(t), 0, 0, 1);
+
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float w = width.Evaluate(t);
+    const float h = height.Evaluate(t);
+    ScissorOn(demo);
+    textureEntry->Bind(t);
+    glColor4f(1, 1, 1, alpha.Evaluate(t));
+    DrawQuad(-w, -h, w, h, 0, 0, 1, 1);
+
+    textureEntry->Unbind();
+    ScissorOff(demo);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+}
+
+bool Bitmap_Standard::Parse(CTokenizer& tokenizer)
+{
+    // Every key must be given: an omitted one would leave the picture undefined.
+    static const char* const kKeys[] = {"texture", "x",      "y",      "z",      "width",
+                                        "height",  "angleX", "angleY", "angleZ", "alpha"};
+    CCurveValue* const curves[] = {nullptr, &x, &y, &z, &width, &height, &angleX, &angleY, &angleZ, &alpha};
+    bool given[std::size(kKeys)] = {};
+    for (;;)
+    {
+        if (ParseBaseKey(tokenizer))
+            continue;
+        std::size_t key = 0;
+        while (key < std::size(kKeys) && !tokenizer.TryWord(kKeys[key]))
+            ++key;
+        if (key == std::size(kKeys))
+            break;
+        if (curves[key])
+            tokenizer.ReadCurveParam(curves[key]);
+        else
+            tokenizer.ReadStringParam(&texture);
+        given[key] = true;
+    }
+    if (!tokenizer.TryToken("}"))
+        return false;
+    for (std::size_t key = 0; key < std::size(kKeys); ++key)
+        if (!given[key])
+            throw std::string("Bitmap_Standard needs the key ") + kKeys[key];
+    return true;
+}

@@ -1,0 +1,107 @@
+#include "effects/scene/Scene_Standard.h"
+
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "resources/Model.h"
+#include "runtime/Demo.h"
+#include "script/EffectFactory.h"
+#include "script/Tokenizer.h"
+
+VEXLOR_EFFECT_CREATOR(Scene_Standard)
+
+namespace {
+
+// Preparing indexes the scene's root node into one of these lists.
+bool IsPrepared(const CModel& model)
+{
+    return model.scene && model.scene->root &&
+           !(model.roots.empty() && model.meshes.empty() && model.lights.empty() && model.groups.empty() &&
+             model.cameras.empty());
+}
+
+} // namespace
+
+Scene_Standard::Scene_Standard(CDemo* demo) : CEffect(demo)
+{
+}
+
+bool Scene_Standard::Init()
+{
+    const auto found = demo->models.find(modelName);
+    if (found == demo->models.end())
+        throw "Scene_Standard \"" + name + "\": no model \"" + modelName + "\"";
+    modelEntry = found->second;
+    smooth = EqualsIgnoreCase(Shading, "Flat") ? 0 : 1;
+    // Preload loads the models after every Init; the camera can be checked
+    // here only when the model came earlier.
+    if (IsPrepared(*modelEntry))
+        CheckCamera();
+    return true;
+}
+
+void Scene_Standard::CheckCamera() const
+{
+    if (!camera.empty() && modelEntry->cameras.find(camera) == modelEntry->cameras.end())
+        throw "Scene_Standard \"" + name + "\": model \"" + modelName + "\" has no camera \"" + camera + "\"";
+}
+
+int32_t Scene_Standard::FrameIndex(int32_t time) const
+{
+    // Wrapping 32-bit difference, widened; the single-precision 0.001 as written.
+    const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(time) - static_cast<uint32_t>(begin));
+    const double frame = static_cast<double>(fps.Evaluate(time)) *
+                         (static_cast<double>(elapsed) * static_cast<double>(0.001f));
+    // The key tracks clamp any index; only the conversion must stay defined.
+    if (std::isnan(frame))
+        return 0;
+    if (frame >= 2147483647.0)
+        return INT32_MAX;
+    if (frame <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(frame);
+}
+
+void Scene_Standard::Render(int32_t time)
+{
+    CheckCamera();
+    // The model animation runs on the demo time whatever relativeTiming says.
+    const int32_t frame = FrameIndex(time);
+    glDisable(textureTarget);
+    glPushMatrix();
+    glLoadIdentity();
+    modelEntry->Render(frame, camera, smooth != 0, ShowWire);
+    glPopMatrix();
+}
+
+bool Scene_Standard::Parse(CTokenizer& tokenizer)
+{
+    bool gotModel = false, gotFps = false;
+    for (;;)
+    {
+        if (ParseBaseKey(tokenizer))
+            continue;
+        if (tokenizer.TryWord("alpha"))
+            tokenizer.ReadCurveParam(&alpha);
+        else if (tokenizer.TryWord("modelName"))
+            tokenizer.ReadStringParam(&modelName), gotModel = true;
+        else if (tokenizer.TryWord("camera"))
+            tokenizer.ReadStringParam(&camera);
+        else if (tokenizer.TryWord("ShowWire"))
+            tokenizer.ReadBoolParam(&ShowWire);
+        else if (tokenizer.TryWord("WireColor"))
+            tokenizer.ReadColorParam(&WireColor);
+        else if (tokenizer.TryWord("Shading"))
+            tokenizer.ReadStringParam(&Shading);
+        else if (tokenizer.TryWord("fps"))
+            tokenizer.ReadCurveParam(&fps), gotFps = true;
+        else
+            break;
+    }
+    if (!tokenizer.TryToken("}"))
+        return false;
+    if (!gotModel || !gotFps)
+        throw std::string("Scene_Standard needs the key ") + (gotModel ? "fps" : "modelName");
+    return true;
+}

@@ -1,0 +1,125 @@
+#include "effects/scene/Text_Static.h"
+
+#include <iterator>
+#include <string>
+
+#include "effects/screen/FullFrame.h"
+#include "resources/Alphabet.h"
+#include "resources/TextureEntry.h"
+#include "runtime/Demo.h"
+#include "script/EffectFactory.h"
+#include "script/Tokenizer.h"
+
+VEXLOR_EFFECT_CREATOR(Text_Static)
+
+void TextGlyph(const CAlphabet& font, char c, std::string* textureName, float* width)
+{
+    font.GetGlyph(static_cast<unsigned char>(c) < 128 ? c : ' ', textureName, width);
+}
+
+Text_Static::Text_Static(CDemo* demo) : CEffect(demo)
+{
+}
+
+bool Text_Static::Init()
+{
+    const auto found = demo->alphabets.find(alphabet);
+    if (found == demo->alphabets.end())
+        throw "Text_Static \"" + name + "\": no alphabet \"" + alphabet + "\"";
+    alphabetEntry = found->second;
+    letterCount = static_cast<int32_t>(text.size());
+    if (EqualsIgnoreCase(align, "center"))
+        alignMode = 0;
+    else if (EqualsIgnoreCase(align, "right"))
+        alignMode = 2;
+    else
+        alignMode = 1;
+    return true;
+}
+
+void Text_Static::Render(int32_t time)
+{
+    const int32_t t = EffectTime(time);
+    glPushMatrix();
+
+    std::string glyphTexture;
+    float glyphWidth = 1.0f;
+    widthSum = 0.0f;
+    for (int32_t i = 0; i < letterCount; ++i)
+    {
+        TextGlyph(*alphabetEntry, text[static_cast<std::size_t>(i)], nullptr, &glyphWidth);
+        widthSum += glyphWidth;
+    }
+
+    const float sep = charSeparation.Evaluate(t);
+    float px = x.Evaluate(t);
+    const float py = y.Evaluate(t);
+    const float pz = z.Evaluate(t);
+    // The centre shift counts the separations only, not the glyph widths.
+    if (alignMode == 0)
+        px -= static_cast<float>(letterCount - 1) * sep * 0.5f;
+    else if (alignMode == 2)
+        px -= static_cast<float>(letterCount) * sep + widthSum;
+
+    glLoadIdentity();
+    glTranslatef(px, py, pz);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(color.r, color.g, color.b, alpha.Evaluate(t));
+
+    for (int32_t i = 0; i < letterCount; ++i)
+    {
+        TextGlyph(*alphabetEntry, text[static_cast<std::size_t>(i)], &glyphTexture, &glyphWidth);
+        // Glyph textures arrive after Init; one still missing draws nothing
+        // but keeps its advance.
+        const auto found = demo->textures.find(glyphTexture);
+        CTextureEntry* entry = found == demo->textures.end() ? nullptr : found->second;
+        if (entry)
+            entry->Bind(t);
+        glTranslatef(glyphWidth * 0.5f + sep, 0, 0);
+        if (entry)
+        {
+            DrawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1);
+            entry->Unbind();
+        }
+        glTranslatef(glyphWidth * 0.5f, 0, 0);
+    }
+
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+}
+
+bool Text_Static::Parse(CTokenizer& tokenizer)
+{
+    // text, align and color have defaults; the others must be given.
+    static const char* const kKeys[] = {"alphabet", "text", "align", "x", "y", "z", "alpha", "color", "charSeparation"};
+    static const bool kRequired[] = {true, false, false, true, true, true, true, false, true};
+    std::string* const strings[] = {&alphabet, &text, &align, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    CCurveValue* const curves[] = {nullptr, nullptr, nullptr, &x, &y, &z, &alpha, nullptr, &charSeparation};
+    bool given[std::size(kKeys)] = {};
+    for (;;)
+    {
+        if (ParseBaseKey(tokenizer))
+            continue;
+        std::size_t key = 0;
+        while (key < std::size(kKeys) && !tokenizer.TryWord(kKeys[key]))
+            ++key;
+        if (key == std::size(kKeys))
+            break;
+        if (strings[key])
+            tokenizer.ReadStringParam(strings[key]);
+        else if (curves[key])
+            tokenizer.ReadCurveParam(curves[key]);
+        else
+            tokenizer.ReadColorParam(&color);
+        given[key] = true;
+    }
+    if (!tokenizer.TryToken("}"))
+        return false;
+    for (std::size_t key = 0; key < std::size(kKeys); ++key)
+        if (kRequired[key] && !given[key])
+            throw std::string("Text_Static needs the key ") + kKeys[key];
+    return true;
+}
