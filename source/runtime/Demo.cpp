@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "effects/screen/System_ClearFramebuffer.h"
 #include "effects/screen/System_Setviewport.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "resources/Alphabet.h"
 #include "resources/BitmapTexture.h"
 #include "resources/Model.h"
 #include "resources/TextureBuffer.h"
+#include "resources/TextureEntry.h"
 #include "runtime/Common.h"
 #include "runtime/DataSource.h"
 #include "runtime/Effect.h"
@@ -145,6 +148,13 @@ bool CDemo::Init()
 
     SetScreenDimensions();
 
+    if (!ShowSplash())
+    {
+        log->WriteLine("Unable to load it.\n");
+        Abort("Aborting demo: Unable to load splash screen");
+        return false;
+    }
+
     log->WriteLine("Object construction and other inits.");
     paused = false;
     scissorActive = false;
@@ -184,6 +194,37 @@ bool CDemo::Init()
 
     log->WriteLine("Preloading resources..");
     return Preload();
+}
+
+bool CDemo::ShowSplash()
+{
+    log->Write("Loading splash screen: ");
+    void* buffer = nullptr;
+    try
+    {
+        // The splash is not one of the script's textures: only the loading
+        // screen refers to it.
+        auto splash = std::make_unique<CTextureEntry>(CTextureEntry::kBitmap, textureTarget);
+        splash->SetName("loading");
+        splash->SetFile(settings.loadingTexture);
+        int size = 0;
+        buffer = dataSource->ReadFile(&size, settings.loadingTexture);
+        CMemoryStream stream;
+        stream.SetBuffer(buffer, size);
+        // An image that does not decode leaves the bars over the clear colour.
+        splash->bitmap->Load(&stream, nullptr);
+        loadingScreen = new CLoadingScreen(this, splash.release());
+        loadingScreen->Draw(0.0f);
+        window->SwapBuffers();
+    }
+    catch (...)
+    {
+        std::free(buffer);
+        return false;
+    }
+    std::free(buffer);
+    log->WriteLine("Ok!");
+    return true;
 }
 
 bool CDemo::CheckExtensions()
@@ -546,15 +587,22 @@ bool CDemo::Destroy()
         sound = nullptr;
         delete scriptParser;
         scriptParser = nullptr;
+        CTextureEntry* splash = loadingScreen ? loadingScreen->splash : nullptr;
         delete loadingScreen;
         loadingScreen = nullptr;
 
         log->WriteLine("Freeing textures.");
+        for (auto& [name, texture] : textures)
+            delete texture;
+        textures.clear();
         log->WriteLine("Freeing models.");
         for (auto& [name, model] : models)
             delete model;
         models.clear();
         log->WriteLine("Freeing alphabets.");
+        for (auto& [name, alphabet] : alphabets)
+            delete alphabet;
+        alphabets.clear();
         log->WriteLine("Freeing effects.");
         for (auto& [name, effect] : effects)
             delete effect;
@@ -564,6 +612,7 @@ bool CDemo::Destroy()
         // The music player is gone, so nothing plays from the buffer any more.
         std::free(musicBuffer);
         musicBuffer = nullptr;
+        delete splash;
         if (infotext)
             infotext->Release();
         delete infotext;

@@ -56,6 +56,9 @@ public:
     bool CheckExtensions(const char* extensions, bool swapControl);
     // Derives the render and process sizes and the target (with its log lines).
     void SetScreenDimensions();
+    // Loads the splash image and shows the loading screen at 0; false on an
+    // exception.
+    bool ShowSplash();
 
     std::map<std::string, CEffect*> effects;
     std::map<std::string, CTextureEntry*> textures;

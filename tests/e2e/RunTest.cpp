@@ -99,6 +99,7 @@ TEST_F(EndToEnd, ShortRunEndsWithTheStartupAndTeardownLog)
         << log[3];
     const std::vector<std::string> startup = {"Setting screen dimensions: Using GL_*_TEXTURE_RECTANGLE targets.",
                                               "Process and render window: 640 x 480.",
+                                              "Loading splash screen: Ok!",
                                               "Object construction and other inits.",
                                               "Object CTimer created.",
                                               "Object CSound created.",
@@ -127,7 +128,7 @@ TEST_F(EndToEnd, PowerOfTwoTexturesShrinkTheProcessArea)
     EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
     EXPECT_TRUE(InOrder(log, {"Setting screen dimensions: Forcing Power Of Two Textures.", "Using GL_TEXTURE_2D targets.",
                               "Render window: 640 x 480.", "Process window: 512\xD7" "256.",
-                              "Object construction and other inits."}))
+                              "Loading splash screen: Ok!", "Object construction and other inits."}))
         << Joined(log);
     EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
 }
@@ -320,6 +321,38 @@ TEST_F(EndToEnd, AcceptedWindowedFallbackKeepsPlaying)
     EXPECT_EQ(yes.Answered(), std::vector<std::string>{"Pelko GL"});
     EXPECT_TRUE(InOrder(log, {"Toggle fullscreen", "Pressed escape."})) << Joined(log);
     EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
+}
+
+TEST_F(EndToEnd, ScriptClearReachesTheWholeWindowThroughTheProcessArea)
+{
+    // 800 x 600 with power-of-two textures: a 512 x 512 process area,
+    // stretched over the window at every frame end.
+    Production production("  EndTime = 60000\n  defaultWindowSizeX = 800\n  defaultWindowSizeY = 600\n"
+                          "  forcePowerOfTwoTextures = true\n",
+                          "effect(\"System_ClearFramebuffer\") { name = \"clear\" begin = 0 end = 100000 layer = 0\n"
+                          "  clearColor = true clearStencil = false clearDepth = true colorValue = (0.2, 0.4, 0.6)\n"
+                          "  stencilValue = 0 depthValue = 1.0 }\n");
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(1000ms);
+    vexlor_test::WindowImage image;
+    const bool captured = vexlor_test::CaptureWindow(window, image);
+    vexlor_test::SendKey(window, "Escape");
+    const vexlor_test::RunResult run = child.Wait(20s);
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText;
+    ASSERT_TRUE(captured);
+    ASSERT_EQ(image.width, 800);
+    ASSERT_EQ(image.height, 600);
+    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{780, 20}, std::pair{400, 300}, std::pair{20, 580},
+                               std::pair{780, 580}, std::pair{700, 100}})
+    {
+        int r = -1, g = -1, b = -1;
+        ASSERT_TRUE(image.Pixel(x, y, r, g, b));
+        EXPECT_NEAR(r, 51, 2) << x << "," << y;
+        EXPECT_NEAR(g, 102, 2) << x << "," << y;
+        EXPECT_NEAR(b, 153, 2) << x << "," << y;
+    }
 }
 
 } // namespace

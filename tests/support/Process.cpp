@@ -305,6 +305,70 @@ void BoxWatcher::Run()
     }
 }
 
+namespace
+{
+
+uint32_t BigEndian32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+int Channel(uint32_t value, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    while ((mask & 1u) == 0)
+    {
+        mask >>= 1;
+        value >>= 1;
+    }
+    return static_cast<int>(value & mask);
+}
+
+} // namespace
+
+bool WindowImage::Pixel(int x, int y, int& r, int& g, int& b) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height || bytesPerPixel < 3 || bytesPerPixel > 4)
+        return false;
+    const std::size_t at = offset + static_cast<std::size_t>(y) * bytesPerLine + static_cast<std::size_t>(x) * bytesPerPixel;
+    if (at + bytesPerPixel > data.size())
+        return false;
+    uint32_t value = 0;
+    for (int i = 0; i < bytesPerPixel; ++i)
+    {
+        const int shift = littleEndian ? 8 * i : 8 * (bytesPerPixel - 1 - i);
+        value |= uint32_t(data[at + i]) << shift;
+    }
+    r = Channel(value, redMask);
+    g = Channel(value, greenMask);
+    b = Channel(value, blueMask);
+    return true;
+}
+
+bool CaptureWindow(unsigned long window, WindowImage& image)
+{
+    // XWD: a header of 25 big-endian words, the window name, the colour map
+    // (12 bytes an entry), then the rows.
+    const std::string dump = Capture({"xwd", "-silent", "-id", std::to_string(window)});
+    if (dump.size() < 100)
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(dump.data());
+    auto word = [&](int i) { return BigEndian32(p + 4 * i); };
+    const uint32_t headerSize = word(0), colours = word(19);
+    image.width = static_cast<int>(word(4));
+    image.height = static_cast<int>(word(5));
+    image.littleEndian = word(7) == 0;
+    image.bytesPerPixel = static_cast<int>(word(11) / 8);
+    image.bytesPerLine = word(12);
+    image.redMask = word(14);
+    image.greenMask = word(15);
+    image.blueMask = word(16);
+    image.offset = static_cast<std::size_t>(headerSize) + static_cast<std::size_t>(colours) * 12;
+    image.data.assign(p, p + dump.size());
+    return image.offset + image.bytesPerLine * static_cast<std::size_t>(image.height) <= image.data.size();
+}
+
 bool DisplayAvailable()
 {
     const char* display = std::getenv("DISPLAY");

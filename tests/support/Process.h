@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -98,6 +100,23 @@ private:
     std::vector<unsigned long> seen;
     std::thread worker;
 };
+
+// A window's picture as the X server shows it (through `xwd`).
+struct WindowImage
+{
+    int width = 0;
+    int height = 0;
+    // Red, green, blue of a pixel; y counts from the top as X does.
+    bool Pixel(int x, int y, int& r, int& g, int& b) const;
+
+    std::vector<unsigned char> data;
+    std::size_t offset = 0;
+    std::size_t bytesPerLine = 0;
+    int bytesPerPixel = 0;
+    bool littleEndian = true;
+    uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+};
+bool CaptureWindow(unsigned long window, WindowImage& image);
 
 // True when an X display is reachable (DISPLAY set and xwininfo answers).
 bool DisplayAvailable();
