@@ -1,0 +1,208 @@
+#pragma once
+
+// A driver state for the scene effects' pixel tests: a 512 x 512 window (a
+// 512 x 512 process area on either texture target), solid test textures and
+// test fonts the fixture owns, and projections of eye points to pixels
+// through the frame's perspective.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "resources/Alphabet.h"
+#include "resources/BitmapTexture.h"
+#include "resources/TextureEntry.h"
+#include "runtime/DemoFixture.h"
+#include "runtime/Stream.h"
+#include "script/Tokenizer.h"
+
+namespace scene_test
+{
+
+using demo_test::Near;
+using demo_test::Rgb;
+using demo_test::Show;
+
+constexpr int kSide = 512;
+
+// A block body after its "{", read by a tokenizer.
+class Block
+{
+public:
+    explicit Block(std::string text_) : text(std::move(text_))
+    {
+        stream.SetBuffer(text.data(), static_cast<int32_t>(text.size()));
+        tokenizer.SetFile(&stream);
+    }
+    std::string text;
+    CMemoryStream stream;
+    CTokenizer tokenizer;
+};
+
+struct Texel
+{
+    uint8_t r, g, b, a;
+};
+
+inline const char* TargetName(bool powerOfTwo)
+{
+    return powerOfTwo ? "Texture2D" : "Rectangle";
+}
+
+// Parameter: forcePowerOfTwoTextures (GL_TEXTURE_2D) or not (rectangle target).
+class SceneGl : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (!vexlor_test::DisplayAvailable())
+            GTEST_SKIP() << "needs an X display";
+        platform::SetMessageBoxes(&boxes);
+        ASSERT_TRUE(demo_test::PrepareFrames(demo, kSide, kSide, GetParam()));
+        ASSERT_EQ(demo.textureTarget, GetParam() ? GLenum(GL_TEXTURE_2D) : GLenum(GL_TEXTURE_RECTANGLE_ARB));
+        ASSERT_EQ(demo.processWidth, uint32_t(kSide));
+        ASSERT_EQ(demo.processHeight, uint32_t(kSide));
+        StartFrame();
+    }
+    void TearDown() override
+    {
+        // The fixture owns what it put into the maps.
+        demo.textures.clear();
+        demo.alphabets.clear();
+        platform::SetMessageBoxes(nullptr);
+    }
+
+    // The frame start, then the frame wiped to black as a script's clear does.
+    void StartFrame(float r = 0, float g = 0, float b = 0)
+    {
+        demo.BeginFrame();
+        glClearColor(r, g, b, 1);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // A 64 x 64 texture registered under name; quadrants[0..3] colour the
+    // lower-left, lower-right, upper-left and upper-right quarters.
+    CTextureEntry* QuadrantTexture(const std::string& name, const std::array<Texel, 4>& quadrants)
+    {
+        const int side = 64;
+        std::vector<uint8_t> pixels(side * side * 4);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+            {
+                const Texel& t = quadrants[std::size_t((y >= side / 2 ? 2 : 0) + (x >= side / 2 ? 1 : 0))];
+                uint8_t* p = &pixels[std::size_t(4 * (y * side + x))];
+                p[0] = t.r, p[1] = t.g, p[2] = t.b, p[3] = t.a;
+            }
+        auto entry = std::make_unique<CTextureEntry>(CTextureEntry::kBitmap, demo.textureTarget);
+        entry->SetName(name);
+        CBitmapTexture& bitmap = *entry->bitmap;
+        glGenTextures(1, &bitmap.textureId);
+        glBindTexture(demo.textureTarget, bitmap.textureId);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(demo.textureTarget, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexParameteri(demo.textureTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(demo.textureTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(demo.textureTarget, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(demo.textureTarget, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        bitmap.width = side;
+        bitmap.height = side;
+        bitmap.format = GL_RGBA;
+        demo.textures[name] = entry.get();
+        ownedTextures.push_back(std::move(entry));
+        return ownedTextures.back().get();
+    }
+    CTextureEntry* SolidTexture(const std::string& name, Texel colour)
+    {
+        return QuadrantTexture(name, {colour, colour, colour, colour});
+    }
+
+    // A font registered under name; its glyphs name textures "<name>_<char>".
+    struct Glyph
+    {
+        char c;
+        float width;
+        Texel colour;
+        bool withTexture = true; // false: the glyph's texture never arrives
+    };
+    CAlphabet* Font(const std::string& name, const std::vector<Glyph>& glyphs)
+    {
+        auto font = std::make_unique<CAlphabet>();
+        font->name = name;
+        font->glyphs.assign(256, CGlyph());
+        for (const Glyph& g : glyphs)
+        {
+            CGlyph& glyph = font->glyphs[static_cast<unsigned char>(g.c)];
+            glyph.present = true;
+            glyph.width = g.width;
+            glyph.textureName = name + "_" + std::string(1, g.c);
+            if (g.withTexture)
+                SolidTexture(glyph.textureName, g.colour);
+        }
+        demo.alphabets[name] = font.get();
+        ownedFonts.push_back(std::move(font));
+        return ownedFonts.back().get();
+    }
+
+    // The window pixel of an eye-space point under the frame's perspective
+    // and the process viewport.
+    static std::array<int, 2> Project(double x, double y, double z)
+    {
+        double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        double projection[16];
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluPerspective(45, 1.333f, 1, 1000);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        const GLint viewport[4] = {0, 0, kSide, kSide};
+        double wx = 0, wy = 0, wz = 0;
+        gluProject(x, y, z, identity, projection, viewport, &wx, &wy, &wz);
+        return {int(wx), int(wy)};
+    }
+    static Rgb At(double x, double y, double z)
+    {
+        const std::array<int, 2> p = Project(x, y, z);
+        return demo_test::ReadPixel(GL_BACK, p[0], p[1]);
+    }
+
+    demo_test::RecordingBoxes boxes;
+    CDemo demo;
+    std::vector<std::unique_ptr<CTextureEntry>> ownedTextures;
+    std::vector<std::unique_ptr<CAlphabet>> ownedFonts;
+};
+
+inline std::string TargetLabel(const testing::TestParamInfo<bool>& info)
+{
+    return TargetName(info.param);
+}
+
+// The four matrices and switches the effects leave; compared against what a
+// Part's list says.
+inline std::array<float, 16> Matrix(GLenum which)
+{
+    std::array<float, 16> m{};
+    glGetFloatv(which, m.data());
+    return m;
+}
+
+inline GLint Integer(GLenum which)
+{
+    GLint value = 0;
+    glGetIntegerv(which, &value);
+    return value;
+}
+
+inline std::array<float, 4> CurrentColour()
+{
+    std::array<float, 4> c{};
+    glGetFloatv(GL_CURRENT_COLOR, c.data());
+    return c;
+}
+
+} // namespace scene_test
