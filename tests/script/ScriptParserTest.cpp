@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"model { name = m }", "error parsing token '\"'"},
         ErrorCase{"model name = \"m\" }", "error parsing token '{'"},
         ErrorCase{"\ntexture ( ) {", "Line 2: Not valid texture kind (bitmap or generated)"},
-        ErrorCase{"texture\n(\nimage) {", "Line 3: Not valid texture kind (bitmap or generated)"},
+        ErrorCase{"texture\n(\nimage) {", "error parsing token ')'"},
         ErrorCase{"texture (bitmap {", "error parsing token ')'"},
         ErrorCase{"texture bitmap) {", "error parsing token '('"},
         ErrorCase{"alphabet }", "error parsing token '{'"}));
