@@ -555,20 +555,9 @@ void CDemo::Abort(const std::string& message)
 
 bool CDemo::Destroy()
 {
+    // Start-up may have ended before the log existed: release quietly then.
     if (!log)
-    {
-        // Start-up never got far enough to open the log: only the window
-        // object and what came before it exist.
-        delete scriptParser;
-        scriptParser = nullptr;
-        delete dataSource;
-        dataSource = nullptr;
-        if (window)
-            window->Kill();
-        delete window;
-        window = nullptr;
-        return true;
-    }
+        log = new CLog(false, std::string());
     try
     {
         log->WriteLine("Demo destructor.");

@@ -6,14 +6,22 @@
 int main()
 {
     CDemo* demo = new CDemo();
-    if (!demo->Init())
+    try
     {
-        // Nothing else is torn down after a failed start-up, but a changed
-        // display mode would outlive the process.
-        demo->window->Kill();
-        return demo->aborted ? 1 : 0;
+        if (!demo->Init())
+        {
+            // Nothing else is torn down after a failed start-up, but a changed
+            // display mode would outlive the process.
+            demo->window->Kill();
+            return demo->aborted ? 1 : 0;
+        }
+        demo->Play();
     }
-    demo->Play();
+    catch (...)
+    {
+        demo->window->Kill();
+        return 1;
+    }
     const bool aborted = demo->aborted;
     delete demo;
     return aborted ? 1 : 0;
