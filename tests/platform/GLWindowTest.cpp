@@ -210,7 +210,8 @@ TEST_F(Window, PumpTakesOneEventPerCallAndFeedsKeys)
     EXPECT_EQ(window.ProcessMessage(), platform::PumpResult::Handled);
     EXPECT_TRUE(window.keys.Peek(platform::Key_Space));
     EXPECT_EQ(window.ProcessMessage(), platform::PumpResult::Handled);
-    EXPECT_EQ(window.ProcessMessage(), platform::PumpResult::None);
+    EXPECT_TRUE(window.keys.Peek(platform::Key_Space)); // up, but not yet seen
+    Drain(); // whatever the display sent meanwhile
     // The tap came and went between two looks at the keys: still seen once.
     EXPECT_TRUE(window.TestKey(platform::Key_Space));
     EXPECT_FALSE(window.TestKey(platform::Key_Space));
@@ -246,8 +247,11 @@ TEST_F(Window, KeysTypedOnTheDisplayReachTheFlags)
     const std::string title = "typed keys " + std::to_string(getpid());
     ASSERT_TRUE(window.Create(160, 120, false, 32, title));
     Drain();
-    const std::string command = "xdotool search --sync --onlyvisible --name '^" + title +
-        "$' windowfocus --sync key --delay 30 F1 space Home End Escape Left Right F4";
+    // The search is retried: it fails when other windows vanish meanwhile.
+    const std::string command = "for i in $(seq 1 50); do "
+        "id=$(xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1); "
+        "if [ -n \"$id\" ]; then exec xdotool key --window \"$id\" --delay 30 "
+        "F1 space Home End Escape Left Right F4; fi; sleep 0.1; done; exit 1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const uint8_t expected[] = {platform::Key_F1, platform::Key_Space, platform::Key_Home,
                                 platform::Key_End, platform::Key_Escape, platform::Key_Left,

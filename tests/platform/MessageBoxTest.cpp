@@ -73,8 +73,18 @@ protected:
     }
 };
 
-TEST_F(GtkBox, ReturnAnswersYesAndEscapeAnswersNo)
+// One test, so that no two boxes of these tests are up at once: the keys go
+// to whichever window has the focus.
+TEST_F(GtkBox, ReturnAnswersOkOrYesAndEscapeAnswersNo)
 {
+    {
+        // The title is matched in UTF-8, so this finds the box only when the
+        // Windows-1252 caption was converted.
+        const std::string caption = UniqueCaption("Caf\xE9");
+        BoxWatcher watcher(platform::Cp1252ToUtf8(caption), "Return");
+        platform::ShowMessage(caption, "Process window: 512\xD7" "512.", BoxIcon::Information);
+        EXPECT_EQ(watcher.Join(), 0);
+    }
     {
         const std::string caption = UniqueCaption("Question Yes");
         BoxWatcher watcher(caption, "Return");
@@ -87,16 +97,6 @@ TEST_F(GtkBox, ReturnAnswersYesAndEscapeAnswersNo)
         EXPECT_FALSE(platform::AskQuestion(caption, "Again?", BoxIcon::Exclamation));
         EXPECT_EQ(watcher.Join(), 0);
     }
-}
-
-TEST_F(GtkBox, OkBoxClosesOnReturnAndConvertsTheCaption)
-{
-    // The title is matched in UTF-8, so this finds the box only when the
-    // Windows-1252 caption was converted.
-    const std::string caption = UniqueCaption("Caf\xE9");
-    BoxWatcher watcher(platform::Cp1252ToUtf8(caption), "Return");
-    platform::ShowMessage(caption, "Process window: 512\xD7" "512.", BoxIcon::Information);
-    EXPECT_EQ(watcher.Join(), 0);
 }
 
 // Without a display the boxes answer at once (OK, and No for a question),
