@@ -74,7 +74,9 @@ TEST_P(Blur_BoxGl, SpreadsABrightPixelAlongTheEnabledDirections)
         EXPECT_EQ(left > 0 && right > 0, row.horizontal) << label;
         EXPECT_EQ(below > 0 && above > 0, row.vertical) << label;
         if (!(row.horizontal && row.vertical))
+        {
             EXPECT_EQ(offAxis, 0) << label;
+        }
         EXPECT_TRUE(ColorNear(At(out, 10, 10), background, 0)) << label;
     }
 }

@@ -31,7 +31,9 @@ TEST_P(Postprocess_GodRaysGl, StraightRayHasTheSameSymmetricProfileInEveryRow)
         {
             EXPECT_EQ(At(out, x, y), At(out, x, H / 2)) << "row " << y << " column " << x;
             if (x < centre - half - 1 || x > centre + half)
+            {
                 EXPECT_EQ(At(out, x, y).r, 0) << "row " << y << " column " << x;
+            }
         }
         EXPECT_GT(At(out, centre, y).r, 240);
         EXPECT_GT(At(out, centre, y).r, At(out, centre + half / 2, y).r);
