@@ -563,7 +563,11 @@ bool CDemo::Destroy()
         log->WriteLine("Demo destructor.");
         log->Indent();
         if (swapInterval.IsAvailable())
+        {
             swapInterval.Restore();
+            // Put back once: a second teardown leaves it alone.
+            swapInterval.SetAvailable(false);
+        }
 
         log->WriteLine("Killing window");
         if (window && window->active)
