@@ -22,6 +22,11 @@ const std::vector<std::string> kTeardown = {"Demo finished.",        "Demo destr
                                             "    Free objects.",     "    Freeing textures.",    "    Freeing models.",
                                             "    Freeing alphabets.", "    Freeing effects.",    "End of destruction."};
 
+const std::string kClearScript =
+    "effect(\"System_ClearFramebuffer\") { name = \"clear\" begin = 0 end = 100000 layer = 0\n"
+    "  clearColor = true clearStencil = false clearDepth = true colorValue = (0.2, 0.4, 0.6)\n"
+    "  stencilValue = 0 depthValue = 1.0 }\n";
+
 // A working directory with a settings file, a script and a short silent tune.
 class Production
 {
@@ -226,7 +231,8 @@ TEST_F(EndToEnd, LoopRestartsUntilEscape)
 TEST_F(EndToEnd, FullScreenToggleKeepsPlaying)
 {
     // The X screen is 1280 x 1024 under the test runner: that mode exists.
-    Production production("  EndTime = 60000\n  defaultWindowSizeX = 1280\n  defaultWindowSizeY = 1024\n");
+    Production production("  EndTime = 60000\n  defaultWindowSizeX = 1280\n  defaultWindowSizeY = 1024\n",
+                          kClearScript);
     vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR", "Pelko GL"});
     vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
     const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
@@ -237,6 +243,15 @@ TEST_F(EndToEnd, FullScreenToggleKeepsPlaying)
     const unsigned long again = vexlor_test::WaitForWindow("E2E", 10s);
     ASSERT_NE(again, 0u);
     std::this_thread::sleep_for(1500ms);
+    // Frames reach the new window through the render texture made before the
+    // toggle: the GL context survived.
+    vexlor_test::WindowImage image;
+    ASSERT_TRUE(vexlor_test::CaptureWindow(again, image));
+    int r = -1, g = -1, b = -1;
+    ASSERT_TRUE(image.Pixel(640, 512, r, g, b));
+    EXPECT_NEAR(r, 51, 2);
+    EXPECT_NEAR(g, 102, 2);
+    EXPECT_NEAR(b, 153, 2);
     EXPECT_TRUE(vexlor_test::SendKey(again, "Escape"));
     const vexlor_test::RunResult run = child.Wait(20s);
     const std::vector<std::string> log = production.Log();

@@ -274,6 +274,53 @@ TEST(Settings, FileOverridesWhatItNames)
     EXPECT_EQ(demo.settings.ScriptFile, "script.txt");
 }
 
+TEST(Settings, EveryKeyIsRead)
+{
+    CDemo demo;
+    ReadSettings(demo, "settings {\n"
+                       " Title = \"T\" MusicFile = \"m.xm\" StartTime = 12 EndTime = 34 ShowOptionsDialog = true\n"
+                       " log = true loop = true InfoText = true music = true fullscreen = true\n"
+                       " ScriptFile = \"s.txt\" LogFile = \"l.txt\" defaultWindowSizeX = 640 defaultWindowSizeY = 480\n"
+                       " colorDepth = 16 numTextureBuffers = 7 forcePowerOfTwoTextures = true\n"
+                       " loadingBarTop = 0.1 loadingBarLeft = 0.2 loadingBarBottom = 0.3 loadingBarRight = 0.4\n"
+                       " loadingTexture = \"splash.png\"\n"
+                       " loadingBarColorTop = (0.1, 0.2, 0.3) loadingBarColorBottom = (0.4, 0.5, 0.6, 0.5)\n"
+                       " loadingBarBckColorTop = (0.7, 0.8, 0.9) loadingBarBckColorBottom = (0.9, 0.8, 0.7)\n"
+                       " loadingScreenColor = (0.3, 0.2, 0.1)\n}");
+    const CSettings& s = demo.settings;
+    EXPECT_EQ(s.Title, "T");
+    EXPECT_EQ(s.MusicFile, "m.xm");
+    EXPECT_EQ(s.StartTime, 12u);
+    EXPECT_EQ(s.EndTime, 34u);
+    EXPECT_TRUE(s.ShowOptionsDialog && s.log && s.loop && s.InfoText && s.music && s.fullscreen);
+    EXPECT_EQ(s.ScriptFile, "s.txt");
+    EXPECT_EQ(s.LogFile, "l.txt");
+    EXPECT_EQ(s.defaultWindowSizeX, 640u);
+    EXPECT_EQ(s.defaultWindowSizeY, 480u);
+    EXPECT_EQ(s.colorDepth, 16u);
+    EXPECT_EQ(s.numTextureBuffers, 7u);
+    EXPECT_TRUE(s.forcePowerOfTwoTextures);
+    EXPECT_FLOAT_EQ(s.loadingBarTop, 0.1f);
+    EXPECT_FLOAT_EQ(s.loadingBarLeft, 0.2f);
+    EXPECT_FLOAT_EQ(s.loadingBarBottom, 0.3f);
+    EXPECT_FLOAT_EQ(s.loadingBarRight, 0.4f);
+    EXPECT_EQ(s.loadingTexture, "splash.png");
+    EXPECT_EQ(s.loadingBarColorTop, CColor(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(s.loadingBarColorBottom, CColor(0.4f, 0.5f, 0.6f));
+    EXPECT_FLOAT_EQ(s.loadingBarColorBottom.a, 0.5f);
+    EXPECT_EQ(s.loadingBarBckColorTop, CColor(0.7f, 0.8f, 0.9f));
+    EXPECT_EQ(s.loadingBarBckColorBottom, CColor(0.9f, 0.8f, 0.7f));
+    EXPECT_EQ(s.loadingScreenColor, CColor(0.3f, 0.2f, 0.1f));
+}
+
+TEST(Settings, MalformedValueIsTheReadersError)
+{
+    CDemo demo;
+    EXPECT_THROW(ReadSettings(demo, "settings { log = True }"), std::string);
+    EXPECT_THROW(ReadSettings(demo, "settings { EndTime 5 }"), std::string);
+    EXPECT_THROW(ReadSettings(demo, "settings { Title = \"open }"), std::string);
+}
+
 TEST(Settings, UnknownKeyIsAnErrorWithItsLine)
 {
     CDemo demo;
