@@ -18,6 +18,7 @@
 #include "runtime/DemoFixture.h"
 #include "runtime/Stream.h"
 #include "script/Tokenizer.h"
+#include "support/GlTest.h"
 
 namespace scene_test
 {
@@ -65,6 +66,9 @@ protected:
         ASSERT_EQ(demo.textureTarget, GetParam() ? GLenum(GL_TEXTURE_2D) : GLenum(GL_TEXTURE_RECTANGLE_ARB));
         ASSERT_EQ(demo.processWidth, uint32_t(kSide));
         ASSERT_EQ(demo.processHeight, uint32_t(kSide));
+        // The one context carries state over from earlier tests (on the other
+        // target, too): texture matrices, environments, switches.
+        ResetGlState(kSide, kSide);
         StartFrame();
     }
     void TearDown() override
