@@ -370,4 +370,20 @@ TEST_F(EndToEnd, ScriptClearReachesTheWholeWindowThroughTheProcessArea)
     }
 }
 
+TEST_F(EndToEnd, WrappedTextureBufferCountIsAConstructionError)
+{
+    // "-1" wraps to 4294967295 buffers: refused instead of exhausting memory.
+    Production production("  EndTime = 300\n  numTextureBuffers = -1\n");
+    vexlor_test::BoxWatcher watcher({"VexlorSys Error"});
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const std::vector<std::string> log = production.Log();
+    ASSERT_TRUE(run.exited) << run.errorText;
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(watcher.Answered(), std::vector<std::string>{"VexlorSys Error"});
+    EXPECT_NE(run.errorText.find("Aborting demo: Object construction error."), std::string::npos) << run.errorText;
+    EXPECT_TRUE(EndsWith(log, {"Render texture buffer created.", "Creating -1 additional texture buffers.",
+                               "Error while creating object..", "Demo aborted."}))
+        << Joined(log);
+}
+
 } // namespace
