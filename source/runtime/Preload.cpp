@@ -61,8 +61,8 @@ void ParseScript(CDemo& demo)
 // A data file's bytes, freed with the stream's end of use.
 struct CDataFile
 {
+    int size = 0; // before buffer: ReadFile sets it while buffer is made
     FileBuffer buffer;
-    int size = 0;
     CMemoryStream stream;
 
     CDataFile(const CDataSource& source, const std::string& name) : buffer(source.ReadFile(&size, name))

@@ -13,6 +13,13 @@
 #include "runtime/Sound.h"
 #include "runtime/DemoFixture.h"
 #include "script/ScriptParser.h"
+#include "resources/Alphabet.h"
+#include "resources/BitmapTexture.h"
+#include "resources/GeneratedTexture.h"
+#include "resources/TextureEntry.h"
+#include "resources/TextureImages.h"
+#include "runtime/LoadingScreen.h"
+#include "support/GlTest.h"
 
 namespace {
 
@@ -270,6 +277,201 @@ TEST_F(PreloadTest, ModelsAreLoadedInNameOrderAndAnUnreadableModelFileAborts)
     EXPECT_LT(at(item), at("        Catched exception while loading model \"zeta\"."));
     EXPECT_EQ(lines.back(), "        Demo aborted.");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Exception while loading model \"zeta\""});
+}
+
+// Preload with the GL context, the window and a loading screen whose bar
+// covers the whole window, white on black, so the last progress shows as
+// the bar's width.
+class PreloadTexturesTest : public PreloadTest
+{
+protected:
+    void SetUp() override
+    {
+        PreloadTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(OpenGlWindow(256, 256, &error)) << error;
+        demo.processWidth = 256;
+        demo.processHeight = 256;
+        demo.textureTarget = 0x84F5;
+        CSettings& s = demo.settings;
+        s.loadingBarLeft = 0;
+        s.loadingBarRight = 1;
+        s.loadingBarTop = 0;
+        s.loadingBarBottom = 1;
+        s.loadingBarColorTop = s.loadingBarColorBottom = CColor(1, 1, 1);
+        s.loadingBarBckColorTop = s.loadingBarBckColorBottom = CColor(0, 0, 0);
+        demo.loadingScreen = new CLoadingScreen(&demo, nullptr);
+    }
+
+    void TearDown() override
+    {
+        for (auto& [name, entry] : demo.textures)
+            delete entry;
+        demo.textures.clear();
+        for (auto& [name, alphabet] : demo.alphabets)
+            delete alphabet;
+        demo.alphabets.clear();
+        // The test's window is not the driver's to kill.
+        demo.window = nullptr;
+        CloseGlWindow();
+        PreloadTest::TearDown();
+    }
+
+    std::string Image(const std::string& name, uint32_t side)
+    {
+        const std::string bytes = texture_test::Png(texture_test::Picture(side, side, {10, 200, 30, 255}),
+                                                    texture_test::PngKind::Rgb);
+        scratch.dir.Write(name, bytes);
+        return bytes;
+    }
+
+    static std::string Item(const std::string& name, const std::string& file, std::size_t size)
+    {
+        char line[256];
+        std::snprintf(line, sizeof line, "        + texture:   %-18s %-36s %dKB", name.c_str(), file.c_str(),
+                      int(size >> 10));
+        return line;
+    }
+
+    // The white part of the bar, in pixels from the left.
+    int BarWidth()
+    {
+        int x = 0;
+        while (x < 256 && ReadPixel(x, 128).r > 128)
+            ++x;
+        return x;
+    }
+};
+
+TEST_F(PreloadTexturesTest, LoadsAlphabetsModelTexturesAndTexturesWithTheBar)
+{
+    WriteScript("texture(bitmap) { name = \"sky\" file = \"Data/Sky.PNG\" alphaMap = \"DATA/Mask.png\" }\n"
+                "texture(generated) { name = \"noise\" sizeX = 16 sizeY = 16 type = \"whitenoise\" interval = 40 }\n"
+                "alphabet { name = \"f\" path = \"data\\fonts\\f\" extension = \"png\" specs = \"data/fonts/f.txt\" }\n");
+    const std::size_t sky = Image("data/sky.png", 40).size();
+    Image("data/mask.png", 8);
+    const std::size_t glyphA = Image("data/fonts/f/uppercase/a.png", 4).size();
+    const std::size_t glyphSpace = Image("data/fonts/f/signs/space.png", 4).size();
+    const std::size_t hull = Image("data/hull.png", 30).size();
+    scratch.dir.Write("data/fonts/f.txt", "{ char = \"A\" width = 0.5 char = \" \" width = 0.25 }");
+    CBitmapTexture* modelTexture = new CBitmapTexture(demo.textureTarget);
+    modelTexture->name = "ship_hull";
+    modelTexture->file = "data/hull.png";
+    demo.modelTextures["ship_hull"] = modelTexture;
+
+    ASSERT_TRUE(demo.Preload());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    const std::vector<std::string> lines = Log();
+    const auto at = std::find(lines.begin(), lines.end(), "    Loading alphabets...");
+    ASSERT_NE(at, lines.end());
+    const std::vector<std::string> expected = {
+        "    Loading alphabets...",
+        "        Alphabet \"f\" initialized.",
+        "    Alphabets successfully loaded.",
+        "",
+        "    Loading models...",
+        "    Models successfully loaded. (Total size: 0KB)",
+        "",
+        "    Loading model textures...",
+        Item("ship_hull", "data/hull.png", hull),
+        "    Model textures successfully loaded. (Total size: " + std::to_string(hull / 1024) + "KB)",
+        "",
+        "    Loading textures...",
+        Item("alphabet_f_signs_space", "data\\fonts\\f\\signs\\space.png", glyphSpace),
+        Item("alphabet_f_uppercase_a", "data\\fonts\\f\\uppercase\\a.png", glyphA),
+        "        + texture:   noise             ",
+        Item("sky", "data/sky.png", sky),
+        "    Textures successfully loaded. (Total size: " + std::to_string((sky + glyphA + glyphSpace) / 1024) + "KB)",
+        "",
+        "    Loading music...",
+    };
+    EXPECT_EQ(std::vector<std::string>(at, at + long(std::min(expected.size(), std::size_t(lines.end() - at)))),
+              expected);
+
+    // Four textures (glyphs included, the model texture not) and the music:
+    // the bar ends at 4 / 5 of the window.
+    EXPECT_NEAR(BarWidth(), 256 * 4 / 5, 1);
+
+    CTextureEntry* skyEntry = demo.textures.at("sky");
+    EXPECT_TRUE(skyEntry->bitmap->decoded);
+    EXPECT_EQ(skyEntry->bitmap->format, GLenum(GL_RGBA)) << "the alpha map was read";
+    EXPECT_TRUE(demo.textures.at("alphabet_f_uppercase_a")->bitmap->decoded);
+    EXPECT_NE(demo.textures.at("noise")->generated->generator, nullptr);
+    EXPECT_TRUE(modelTexture->decoded);
+    std::string glyph;
+    float width = 0;
+    demo.alphabets.at("f")->GetGlyph('A', &glyph, &width);
+    EXPECT_EQ(glyph, "alphabet_f_uppercase_a");
+    EXPECT_EQ(width, 0.5f);
+}
+
+TEST_F(PreloadTexturesTest, WithoutTexturesOrModelsTheMusicStepDrawsAnEmptyBar)
+{
+    WriteScript("");
+    ASSERT_TRUE(demo.Preload());
+    EXPECT_EQ(BarWidth(), 0);
+}
+
+TEST_F(PreloadTexturesTest, AnImageThatCannotBeReadIsLoggedAndPreloadGoesOn)
+{
+    WriteScript("texture(bitmap) { name = \"gone\" file = \"data/gone.png\" }\n"
+                "texture(bitmap) { name = \"junk\" file = \"data/junk.png\" }\n");
+    scratch.dir.Write("data/junk.png", "not a picture");
+    ASSERT_TRUE(demo.Preload());
+    const std::vector<std::string> lines = Log();
+    const auto at = std::find(lines.begin(), lines.end(), "    Loading textures...");
+    ASSERT_NE(at, lines.end());
+    const std::vector<std::string> expected = {
+        "    Loading textures...",
+        "        Image \"data/gone.png\" could not be read or decoded; the texture is left empty.",
+        Item("gone", "data/gone.png", 0),
+        "        Image \"data/junk.png\" could not be read or decoded; the texture is left empty.",
+        Item("junk", "data/junk.png", 13),
+        "    Textures successfully loaded. (Total size: 0KB)",
+    };
+    EXPECT_EQ(std::vector<std::string>(at, at + long(std::min(expected.size(), std::size_t(lines.end() - at)))),
+              expected);
+    EXPECT_NE(demo.textures.at("gone")->GetTextureId(), 0u);
+}
+
+TEST_F(PreloadTexturesTest, FailuresOfTheNewSectionsAbortWithTheirMessages)
+{
+    struct Case
+    {
+        const char* script;
+        std::vector<std::string> tail;
+        const char* box;
+    } cases[] = {
+        {"alphabet { name = \"f\" specs = \"data/none.txt\" }",
+         {"        Catched exception while loading alphabet \"f\".", "        Demo aborted."},
+         "Exception while loading alphabet \"f\""},
+        {"texture(generated) { name = \"huge\" sizeX = 100000 sizeY = 4 type = \"Fire\" }",
+         {"        Catched exception while loading texture \"huge\".",
+          "           *** Generated texture \"huge\": size 100000 x 4 is outside 1.." +
+              std::to_string([] {
+                  GLint limit = 0;
+                  glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &limit);
+                  return limit;
+              }()) +
+              " ***",
+          "        Demo aborted."},
+         "Exception while loading texture \"huge\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        TearDown();
+        scratch.dir.Write("demoLog.txt", "");
+        boxes.shown.clear();
+        SetUp();
+        WriteScript(c.script);
+        EXPECT_FALSE(demo.Preload());
+        const std::vector<std::string> lines = Log();
+        ASSERT_GE(lines.size(), c.tail.size());
+        EXPECT_EQ(Section(lines, lines.size() - c.tail.size(), c.tail.size()), c.tail);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    }
 }
 
 } // namespace
