@@ -6,7 +6,11 @@
 
 #include "effects/screen/System_ClearFramebuffer.h"
 #include "effects/screen/System_Setviewport.h"
+#include "resources/Alphabet.h"
+#include "resources/BitmapTexture.h"
+#include "resources/GeneratedTexture.h"
 #include "resources/Model.h"
+#include "resources/TextureEntry.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
 #include "script/CurveValue.h"
@@ -34,6 +38,12 @@ protected:
         for (auto& [name, model] : demo.models)
             delete model;
         demo.models.clear();
+        for (auto& [name, texture] : demo.textures)
+            delete texture;
+        demo.textures.clear();
+        for (auto& [name, alphabet] : demo.alphabets)
+            delete alphabet;
+        demo.alphabets.clear();
     }
 
     void Parse(const std::string& text)
@@ -239,7 +249,46 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"texture\n(\nimage) {", "error parsing token ')'"},
         ErrorCase{"texture (bitmap {", "error parsing token ')'"},
         ErrorCase{"texture bitmap) {", "error parsing token '('"},
-        ErrorCase{"alphabet }", "error parsing token '{'"}));
+        ErrorCase{"alphabet }", "error parsing token '{'"},
+        ErrorCase{"texture(bitmap) {\n name = \"a\"\n sizeX = 4 }", "Line 3: Not valid parameter while parsing texture"},
+        ErrorCase{"texture(generated) { file = \"a.png\" }", "Line 1: Not valid parameter while parsing texture"},
+        ErrorCase{"texture(bitmap) { name = \"a\" }\n.", "Line 2: No valid token found"},
+        ErrorCase{"alphabet {\n name = \"f\"\n size = 3 }", "Line 3: Not valid parameter while parsing alphabet"},
+        ErrorCase{"alphabet { name = \"f\" } .", "Line 1: No valid token found"}));
+
+TEST_F(ScriptParserTest, TextureBlocksOfBothKindsKeepTheFirstOfAName)
+{
+    demo.textureTarget = 0x84F5;
+    Parse("Texture ( BITMAP ) { name = \"Sky\" file = \"Data\\Sky.PNG\" tiling = true }\n"
+          "texture(generated) { name = \"noise\" type = \"fire\" channels = 4 }\n"
+          "texture(GENERATED) { name = \"Sky\" }\n"
+          "texture(bitmap) { file = \"a.png\" }\ntexture(bitmap) { file = \"b.png\" }\n");
+    ASSERT_EQ(demo.textures.size(), 3u);
+    CTextureEntry* sky = demo.textures.at("Sky");
+    ASSERT_EQ(sky->kind, CTextureEntry::kBitmap);
+    EXPECT_EQ(sky->GetFile(), "data\\sky.png");
+    EXPECT_TRUE(sky->bitmap->tiling);
+    EXPECT_EQ(sky->bitmap->target, 0x84F5u);
+    CTextureEntry* noise = demo.textures.at("noise");
+    ASSERT_EQ(noise->kind, CTextureEntry::kGenerated);
+    EXPECT_EQ(noise->generated->type, 5);
+    EXPECT_EQ(noise->generated->channels, 4u);
+    EXPECT_EQ(noise->generated->target, 0x84F5u);
+    EXPECT_EQ(demo.textures.at("")->GetFile(), "a.png") << "nameless blocks share the empty name";
+}
+
+TEST_F(ScriptParserTest, AlphabetBlocksKeepTheFirstOfAName)
+{
+    Parse("ALPHABET { name = \"big\" path = \"fonts\\big\" extension = \"png\" specs = \"fonts\\big.txt\" }\n"
+          "alphabet { name = \"big\" path = \"other\" }\nalphabet { }\n");
+    ASSERT_EQ(demo.alphabets.size(), 2u);
+    const CAlphabet* big = demo.alphabets.at("big");
+    EXPECT_EQ(big->path, "fonts\\big");
+    EXPECT_EQ(big->extension, "png");
+    EXPECT_EQ(big->specs, "fonts\\big.txt");
+    EXPECT_EQ(demo.alphabets.count(""), 1u);
+    EXPECT_TRUE(demo.textures.empty()) << "glyphs are registered when the alphabet loads";
+}
 
 TEST_F(ScriptParserTest, ObjectsOfEarlierBlocksStayWhenALaterBlockFails)
 {
