@@ -7,7 +7,10 @@
 #include "resources/BitmapTexture.h"
 #include "resources/TextureEntry.h"
 #include "resources/TextureImages.h"
+#include "runtime/DataSource.h"
 #include "runtime/Demo.h"
+#include "runtime/DemoFixture.h"
+#include "runtime/Log.h"
 #include "runtime/LoadingScreen.h"
 #include "runtime/Stream.h"
 #include "support/GlTest.h"
@@ -167,6 +170,27 @@ TEST_F(LoadingScreenGl, LeavesTheMatricesAndTexturingAsItFoundThem)
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
+TEST_F(LoadingScreenGl, StartUpsSplashStepShowsTheLoadingScreen)
+{
+    demo_test::ScratchDir scratch;
+    demo.log = new CLog(true, "demoLog.txt");
+    demo.dataSource = new CDataSource();
+    demo.textureTarget = kRect;
+    demo.settings.loadingTexture = "data/Loading.png";
+    scratch.dir.Write("data/Loading.png", QuadrantSplash());
+    ASSERT_TRUE(demo.ShowSplash());
+    ASSERT_NE(demo.loadingScreen, nullptr);
+    CTextureEntry* splash = demo.loadingScreen->splash;
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->GetName(), "loading");
+    EXPECT_EQ(splash->GetFile(), "data/Loading.png") << "the setting's case is kept";
+    EXPECT_TRUE(demo.textures.empty());
+    EXPECT_TRUE(ColorNear(ReadPixel(192, 220), kGreenPx));
+    EXPECT_TRUE(RegionNear(12, 12, 106, 134, kWhitePx)) << "progress 0";
+    demo.log->Close();
+    EXPECT_EQ(demo_test::Lines(scratch.dir.Read("demoLog.txt")), std::vector<std::string>{"Loading splash screen: Ok!"});
 }
 
 } // namespace
