@@ -46,17 +46,32 @@ bool System_ClearFramebuffer::Parse(CTokenizer& tokenizer)
         if (ParseBaseKey(tokenizer))
             continue;
         if (tokenizer.TryWord("clearColor"))
-            tokenizer.ReadBoolParam(&clearColor), gotColor = true;
+        {
+            tokenizer.ReadBoolParam(&clearColor);
+            gotColor = true;
+        }
         else if (tokenizer.TryWord("clearStencil"))
-            tokenizer.ReadBoolParam(&clearStencil), gotStencil = true;
+        {
+            tokenizer.ReadBoolParam(&clearStencil);
+            gotStencil = true;
+        }
         else if (tokenizer.TryWord("clearDepth"))
-            tokenizer.ReadBoolParam(&clearDepth), gotDepth = true;
+        {
+            tokenizer.ReadBoolParam(&clearDepth);
+            gotDepth = true;
+        }
         else if (tokenizer.TryWord("colorValue"))
             tokenizer.ReadColorParam(&colorValue);
         else if (tokenizer.TryWord("stencilValue"))
-            tokenizer.ReadIntParam(&stencilValue), gotStencilValue = true;
+        {
+            tokenizer.ReadIntParam(&stencilValue);
+            gotStencilValue = true;
+        }
         else if (tokenizer.TryWord("depthValue"))
-            tokenizer.ReadFloatParam(&depthValue), gotDepthValue = true;
+        {
+            tokenizer.ReadFloatParam(&depthValue);
+            gotDepthValue = true;
+        }
         else
             break;
     }

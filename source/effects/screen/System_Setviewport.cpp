@@ -32,9 +32,15 @@ bool System_Setviewport::Parse(CTokenizer& tokenizer)
         if (ParseBaseKey(tokenizer))
             continue;
         if (tokenizer.TryWord("width"))
-            tokenizer.ReadUIntParam(&width), gotWidth = true;
+        {
+            tokenizer.ReadUIntParam(&width);
+            gotWidth = true;
+        }
         else if (tokenizer.TryWord("height"))
-            tokenizer.ReadUIntParam(&height), gotHeight = true;
+        {
+            tokenizer.ReadUIntParam(&height);
+            gotHeight = true;
+        }
         else
             break;
     }
