@@ -66,7 +66,15 @@ protected:
         scratch.dir.Write("data/music.wav", std::string(wav.begin(), wav.end()));
     }
 
-    void TearDown() override { platform::SetMessageBoxes(nullptr); }
+    void TearDown() override
+    {
+        // The driver goes with the fixture; its music player must not reach
+        // this fixture's output after the next test has set its own.
+        delete demo.sound;
+        demo.sound = nullptr;
+        platform::SetAudioOutput(nullptr);
+        platform::SetMessageBoxes(nullptr);
+    }
 
     void WriteScript(const std::string& text) { scratch.dir.Write("data/script.txt", text); }
 
