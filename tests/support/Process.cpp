@@ -129,7 +129,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
     for (const std::string& e : extraEnv)
         env.push_back(e);
     std::vector<char*> envp = ArgvOf(env);
-    std::vector<char*> argv = ArgvOf({program});
+    // The strings must outlive the spawn: argv points into them.
+    const std::vector<std::string> args = {program};
+    std::vector<char*> argv = ArgvOf(args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
