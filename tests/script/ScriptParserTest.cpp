@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"effect(\"Nope\")\n{\n name = \"x\" }", "Line 2: Not valid effect class: Nope"},
         ErrorCase{"effect(\"\") {}", "Line 1: Not valid effect class: "},
         ErrorCase{"effect(\"%s%s%n\") {}", "Line 1: Not valid effect class: %s%s%n"},
-        ErrorCase{"effect(\"Postprocess_Glow\") {}", "Line 1: Not valid effect class: Postprocess_Glow"},
+        ErrorCase{"effect(\"Postprocess_Shine\") {}", "Line 1: Not valid effect class: Postprocess_Shine"},
         ErrorCase{"effect(\"system_setviewport\") {\n name = \"v\"\n\n  colour = 3 }",
                   "Line 4: Not valid parameter while parsing system_setviewport"},
         ErrorCase{"effect(\"System_Setviewport\") { width = 1 height = 1 } .\n"
@@ -254,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"texture(generated) { file = \"a.png\" }", "Line 1: Not valid parameter while parsing texture"},
         ErrorCase{"texture(bitmap) { name = \"a\" }\n.", "Line 2: No valid token found"},
         ErrorCase{"alphabet {\n name = \"f\"\n size = 3 }", "Line 3: Not valid parameter while parsing alphabet"},
-        ErrorCase{"alphabet { name = \"f\" } .", "Line 1: No valid token found"}));
+        ErrorCase{"alphabet { name = \"f\" } .", "Line 1: No valid token found"}),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ScriptParserTest, TextureBlocksOfBothKindsKeepTheFirstOfAName)
 {
