@@ -32,8 +32,10 @@ std::vector<char*> ArgvOf(const std::vector<std::string>& args)
 // Runs a helper program with no shell and returns its standard output.
 std::string Capture(const std::vector<std::string>& args, int* status = nullptr)
 {
+    // Close-on-exec: a program spawned meanwhile by another thread must not
+    // keep the write end open, or the read below never sees the end.
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return "";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
