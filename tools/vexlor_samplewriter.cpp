@@ -1,6 +1,6 @@
 // Writes the binary data of the bundled sample production:
-//   vexlor_samplewriter <sample dir>
-// Below <sample dir>/data it (re)writes the splash and picture images, the
+//   vexlor_samplewriter [sample dir]
+// Below <sample dir>/data (the working directory when none is given) it (re)writes the splash and picture images, the
 // cube model with its crate texture, the block font (glyph images and its
 // specification file) and the music module. The settings file and the script
 // are written by hand and left alone.
@@ -332,12 +332,12 @@ bool WriteMusic(const fs::path& path, std::string& error)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc > 2)
     {
-        std::fprintf(stderr, "usage: vexlor_samplewriter <sample dir>\n");
+        std::fprintf(stderr, "usage: vexlor_samplewriter [sample dir]\n");
         return 2;
     }
-    const fs::path data = fs::path(argv[1]) / "data";
+    const fs::path data = fs::path(argc == 2 ? argv[1] : ".") / "data";
     ilInit();
     std::string error;
     const bool ok = WriteSplash(data / "images" / "splash.png", error) &&
