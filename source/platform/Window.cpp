@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/Gl.h"
@@ -178,7 +179,12 @@ bool InitGlew()
     // Stray errors from the probing must not reach the first caller of glGetError.
     while (glGetError() != GL_NO_ERROR) {
     }
-    g_glewReady = result == GLEW_OK;
+    // GLEW also probes the window system's extensions; when only that part
+    // fails, the GL entry points the player needs are still loaded.
+    g_glewReady = result == GLEW_OK || (glActiveTextureARB && glMultiTexCoord2fARB);
+    if (!g_glewReady)
+        std::fprintf(stderr, "OpenGL extension loading failed: %s\n",
+                     reinterpret_cast<const char*>(glewGetErrorString(result)));
     return g_glewReady;
 }
 
