@@ -117,7 +117,9 @@ void AudioChannel::Mix(int16_t* samples, int frames)
             for (std::size_t i = 0; i < 2 * got; ++i)
             {
                 const float value = std::rint(scratch[i] * gain * 32768.0f);
-                samples[2 * done + i] = static_cast<int16_t>(std::clamp(value, -32768.0f, 32767.0f));
+                // A float file may hold NaN, which no clamp turns into a number.
+                samples[2 * done + i] =
+                    std::isnan(value) ? int16_t{0} : static_cast<int16_t>(std::clamp(value, -32768.0f, 32767.0f));
             }
             done += static_cast<int>(got);
             position += static_cast<int64_t>(got);

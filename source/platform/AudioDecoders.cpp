@@ -165,8 +165,10 @@ public:
             if (!haveA)
                 return done;
             const float t = static_cast<float>(step % kAudioRate) / kAudioRate;
-            samples[2 * done] = a[0] + (b[0] - a[0]) * t;
-            samples[2 * done + 1] = a[1] + (b[1] - a[1]) * t;
+            // On a source frame its sample as it is: an infinite neighbour
+            // would otherwise turn it into NaN.
+            samples[2 * done] = t == 0.0f ? a[0] : a[0] + (b[0] - a[0]) * t;
+            samples[2 * done + 1] = t == 0.0f ? a[1] : a[1] + (b[1] - a[1]) * t;
             ++outputFrame;
         }
         return done;

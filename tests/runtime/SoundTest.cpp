@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,52 @@ TEST_F(SoundTest, StreamsAtOtherRatesPlayAtTheirSpeed)
     }
     EXPECT_NEAR(crossings, 88, 2);
     EXPECT_EQ(sound.GetPosition(), 1100);
+}
+
+// A 32-bit float WAV: stereo at 44100 Hz holding the given samples as they are.
+std::vector<uint8_t> FloatWav(const std::vector<float>& samples)
+{
+    std::vector<uint8_t> out;
+    auto put = [&out](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    auto text = [&out](const char* tag) { out.insert(out.end(), tag, tag + 4); };
+    const uint32_t dataSize = static_cast<uint32_t>(samples.size() * 4);
+    text("RIFF");
+    put(36 + dataSize, 4);
+    text("WAVE");
+    text("fmt ");
+    put(16, 4);
+    put(3, 2);  // IEEE float
+    put(2, 2);
+    put(44100, 4);
+    put(44100 * 8, 4);
+    put(8, 2);
+    put(32, 2);
+    text("data");
+    put(dataSize, 4);
+    for (const float f : samples)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        put(bits, 4);
+    }
+    return out;
+}
+
+// Float files can carry any bit pattern: a NaN sample is silence, infinities
+// and values past full scale are clipped.
+TEST_F(SoundTest, FloatSamplesOutsideTheRangeAreClippedAndNaNIsSilent)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<uint8_t> wav = FloatWav({nan, -nan, inf, -inf, 4.0f, -4.0f, 0.5f, 1e30f});
+    CSound sound;
+    ASSERT_TRUE(Load(sound, wav, "wav"));
+    sound.Play();
+    const std::vector<int16_t> mixed = output.Pull(4);
+    EXPECT_EQ(mixed, (std::vector<int16_t>{0, 0, 32767, -32768, 32767, -32768, 16384, 32767}));
 }
 
 TEST_F(SoundTest, WithoutDeviceMusicRunsWithTheClock)
