@@ -113,6 +113,17 @@ bool CDemo::Preload()
             effect->Init();
             log->WriteLine("Effect " + Quoted(name) + " initialized.");
         }
+        catch (const std::string& message)
+        {
+            // The reason names what the script got wrong (a missing texture,
+            // a bad buffer index), so the author sees it in the log.
+            log->WriteLine("Catched exception while initializing effect " + Quoted(name) + ".");
+            if (!message.empty())
+                log->WriteLine("   *** %s ***", message.c_str());
+            log->WriteLine("Demo aborted.");
+            Abort("Exception while initializing effect " + Quoted(name));
+            return false;
+        }
         catch (...)
         {
             log->WriteLine("Catched exception while initializing effect " + Quoted(name) + ".");

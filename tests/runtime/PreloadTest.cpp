@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Audio.h"
@@ -29,14 +30,16 @@ using demo_test::Lines;
 class InitProbe : public CEffect
 {
 public:
-    InitProbe(CDemo* owner, const std::string& effectName, int* calls, bool throws)
-        : CEffect(owner), calls(calls), throws(throws)
+    InitProbe(CDemo* owner, const std::string& effectName, int* calls, bool throws, std::string message = {})
+        : CEffect(owner), calls(calls), throws(throws), message(std::move(message))
     {
         name = effectName;
     }
     bool Init() override
     {
         ++*calls;
+        if (throws && !message.empty())
+            throw message;
         if (throws)
             throw 7;
         return false;
@@ -45,6 +48,7 @@ public:
     bool Parse(CTokenizer&) override { return true; }
     int* calls;
     bool throws;
+    std::string message;
 };
 
 // A driver in a scratch directory with what preload uses: the disk data
@@ -173,6 +177,23 @@ TEST_F(PreloadTest, EffectWhoseInitThrowsAbortsWithTwoAbortLines)
     ASSERT_GE(lines.size(), tail.size());
     EXPECT_EQ(Section(lines, lines.size() - tail.size(), tail.size()), tail);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Exception while initializing effect \"b%s\""});
+}
+
+TEST_F(PreloadTest, InitFailureReasonReachesTheLogAsText)
+{
+    WriteScript("");
+    int calls = 0;
+    demo.effects["q"] = new InitProbe(&demo, "q", &calls, true, "Bitmap_Standard \"q\": no texture \"%s%n\"");
+    EXPECT_FALSE(demo.Preload());
+    const std::vector<std::string> lines = Log();
+    const std::vector<std::string> tail = {
+        "        Catched exception while initializing effect \"q\".",
+        "           *** Bitmap_Standard \"q\": no texture \"%s%n\" ***",
+        "        Demo aborted.",
+        "        Demo aborted.",
+    };
+    ASSERT_GE(lines.size(), tail.size());
+    EXPECT_EQ(Section(lines, lines.size() - tail.size(), tail.size()), tail);
 }
 
 struct ScriptFailure
