@@ -16,6 +16,12 @@ CTextureBuffer::CTextureBuffer(int32_t width_, int32_t height_, GLenum target_)
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
+CTextureBuffer::~CTextureBuffer()
+{
+    if (textureId)
+        glDeleteTextures(1, &textureId);
+}
+
 void CTextureBuffer::Bind() const
 {
     glBindTexture(target, textureId);

@@ -11,6 +11,9 @@ class CTextureBuffer
 {
 public:
     CTextureBuffer(int32_t width, int32_t height, GLenum target);
+    ~CTextureBuffer();
+    CTextureBuffer(const CTextureBuffer&) = delete;
+    CTextureBuffer& operator=(const CTextureBuffer&) = delete;
 
     void Bind() const;
     void Unbind() const;
