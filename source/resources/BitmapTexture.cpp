@@ -72,6 +72,28 @@ bool ConvertToBytes(bool alpha)
     return ilConvertImage(wanted, IL_UNSIGNED_BYTE) == IL_TRUE;
 }
 
+// DevIL's PNG reader spins for ever on some cut-off files (a short read
+// inside a chunk is not reported to libpng), so a PNG is only handed over
+// when its chunks reach a complete IEND.
+bool CompletePngOrOtherFormat(const std::vector<uint8_t>& bytes)
+{
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof(signature) || std::memcmp(bytes.data(), signature, sizeof(signature)) != 0)
+        return true;
+    std::size_t position = sizeof(signature);
+    while (bytes.size() - position >= 12)
+    {
+        const uint8_t* chunk = bytes.data() + position;
+        const uint32_t length = uint32_t(chunk[0]) << 24 | uint32_t(chunk[1]) << 16 | uint32_t(chunk[2]) << 8 | chunk[3];
+        if (length > bytes.size() - position - 12)
+            return false;
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0)
+            return true;
+        position += 12 + std::size_t(length);
+    }
+    return false;
+}
+
 } // namespace
 
 CTightPixelRows::CTightPixelRows()
@@ -206,7 +228,7 @@ void CBitmapTexture::ScaleColors(CPixels& pixels) const
 bool CBitmapTexture::LoadImage(CStream* stream, bool filters, CPixels& out)
 {
     const std::vector<uint8_t> bytes = WholeStream(stream);
-    if (bytes.empty())
+    if (bytes.empty() || !CompletePngOrOtherFormat(bytes))
         return false;
 
     ILuint image = 0;

@@ -522,6 +522,23 @@ TEST_F(TextureBitmapGl, AnImageThatDoesNotDecodeUploadsAnEmptyPicture)
     EXPECT_EQ(lines[6], "Image \"gone.png\" could not be read or decoded; the texture is left empty.");
 }
 
+// A PNG cut off anywhere (here inside a text chunk before the pixels) must be
+// refused, never left to a decoder that waits for bytes that do not come.
+TEST_F(TextureBitmapGl, APngCutOffAnywhereIsRefused)
+{
+    ScratchDir scratch;
+    std::string png = Png(Picture(4, 4, kRed), PngKind::Rgb);
+    const std::string text = "Comment" + std::string(1, '\0') + std::string(72, 'x');
+    std::string chunk = {char(0), char(0), char(0), char(text.size())};
+    chunk += "tEXt" + text + std::string(4, '\0');
+    png.insert(33, chunk); // after the signature and IHDR
+    for (std::size_t length = 8; length < png.size(); ++length)
+    {
+        auto t = Load(kRect, png.substr(0, length), nullptr, nullptr);
+        EXPECT_FALSE(t->decoded) << "cut at " << length;
+    }
+}
+
 TEST_F(TextureBitmapGl, TheLoaderReadsTheWholeBufferWhateverThePosition)
 {
     const Picture image = Quadrants(4, 4, kRed, kGreen, kBlue, kWhite);
