@@ -290,6 +290,28 @@ TEST_F(EndToEnd, StartInTheOptionsDialogPlays)
     EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
 }
 
+TEST_F(EndToEnd, ACheckBoxToggledFromTheKeyboardChangesTheRun)
+{
+    // Focus starts on Start; Tab goes Start, Quit, Music, Log. Space turns the
+    // log off, so the run that Return starts writes no log file.
+    Production production("  EndTime = 60000\n  ShowOptionsDialog = true\n");
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    const unsigned long dialog = vexlor_test::WaitForWindow("VexlorSys Options", 20s);
+    ASSERT_NE(dialog, 0u);
+    std::this_thread::sleep_for(300ms);
+    for (const char* key : {"Tab", "Tab", "Tab", "space", "Return"})
+        EXPECT_TRUE(vexlor_test::SendKey(dialog, key, 100ms)) << key;
+    // The demo window shows that Start, not Quit, answered the dialog.
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(vexlor_test::SendKey(window, "Escape"));
+    const vexlor_test::RunResult run = child.Wait(30s);
+    ASSERT_TRUE(run.exited) << run.errorText;
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText;
+    EXPECT_FALSE(production.dir.Exists("demoLog.txt"));
+}
+
 TEST_F(EndToEnd, RefusedFullScreenModeAbortsTheToggle)
 {
     // 640 x 480 is no mode of the 1280 x 1024 test screen: the question comes,
