@@ -3,6 +3,26 @@
 #include "runtime/Demo.h"
 #include "script/Tokenizer.h"
 
+#include <vector>
+
+namespace
+{
+
+// Reads one key's value with the reader of its type.
+struct SReadParam
+{
+    CTokenizer& tokenizer;
+    void operator()(CCurveValue* value) const { tokenizer.ReadCurveParam(value); }
+    void operator()(std::string* value) const { tokenizer.ReadStringParam(value); }
+    void operator()(int32_t* value) const { tokenizer.ReadIntParam(value); }
+    void operator()(uint32_t* value) const { tokenizer.ReadUIntParam(value); }
+    void operator()(float* value) const { tokenizer.ReadFloatParam(value); }
+    void operator()(bool* value) const { tokenizer.ReadBoolParam(value); }
+    void operator()(CColor* value) const { tokenizer.ReadColorParam(value); }
+};
+
+} // namespace
+
 CEffect::CEffect(CDemo* owner)
     : demo(owner),
       processWidth(static_cast<int32_t>(owner->processWidth)),
@@ -32,6 +52,34 @@ bool CEffect::ParseBaseKey(CTokenizer& tokenizer)
         tokenizer.ReadBoolParam(&relativeTiming);
     else
         return false;
+    return true;
+}
+
+bool CEffect::ParseKeys(CTokenizer& tokenizer, const char* className, std::initializer_list<SEffectKey> keys)
+{
+    std::vector<bool> given(keys.size());
+    for (;;)
+    {
+        if (ParseBaseKey(tokenizer))
+            continue;
+        std::size_t index = 0;
+        const SEffectKey* key = keys.begin();
+        while (key != keys.end() && !tokenizer.TryWord(key->word))
+            ++key, ++index;
+        if (key == keys.end())
+            break;
+        std::visit(SReadParam{tokenizer}, key->field);
+        given[index] = true;
+    }
+    if (!tokenizer.TryToken("}"))
+        return false;
+    std::size_t index = 0;
+    for (const SEffectKey& key : keys)
+    {
+        if (key.required && !given[index])
+            throw std::string(className) + " needs the key " + key.word;
+        ++index;
+    }
     return true;
 }
 

@@ -1,12 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <variant>
 
 #include "platform/Gl.h"
 
+class CColor;
+class CCurveValue;
 class CDemo;
 class CTokenizer;
+
+// One key of an effect's block: its word, where its value goes (the type picks
+// the reader) and whether the block is refused without it.
+struct SEffectKey
+{
+    const char* word;
+    std::variant<CCurveValue*, std::string*, int32_t*, uint32_t*, float*, bool*, CColor*> field;
+    bool required = false;
+};
 
 // Base of every script effect. Derived classes add their own keys after the
 // base keys and follow the Parse convention of ParseBaseKey.
@@ -35,6 +48,12 @@ protected:
     // Tries the base keys (name, begin, end, layer, relativeTiming) in order;
     // true when one matched and its value was read.
     bool ParseBaseKey(CTokenizer& tokenizer);
+    // Reads an effect's keys up to "}": each pass tries the base keys, then
+    // `keys` in order; any order and repeats are allowed, the last value wins.
+    // False when a word matches no key and "}" does not follow. After "}" the
+    // first required key not given (in table order) is thrown as
+    // "<className> needs the key <word>".
+    bool ParseKeys(CTokenizer& tokenizer, const char* className, std::initializer_list<SEffectKey> keys);
     // The time an effect evaluates its parameters at.
     int32_t EffectTime(int32_t time) const { return relativeTiming ? time - begin : time; }
 };

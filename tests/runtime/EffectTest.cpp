@@ -3,10 +3,12 @@
 #include <string>
 
 #include "effects/screen/System_ClearFramebuffer.h"
+#include "math/Color.h"
 #include "effects/screen/System_Setviewport.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
 #include "runtime/Stream.h"
+#include "script/CurveValue.h"
 #include "script/Tokenizer.h"
 
 namespace
@@ -98,6 +100,104 @@ TEST(EffectBase, RelativeTimingCountsFromBegin)
     EXPECT_EQ(effect.EffectTime(2500), 2500);
     effect.relativeTiming = true;
     EXPECT_EQ(effect.EffectTime(2500), 500);
+}
+
+// One key of every reader type; "count" is listed twice and "layer" shadows
+// the base key, so the tries' order shows in where a value lands.
+class ProbeKeys : public CEffect
+{
+public:
+    using CEffect::CEffect;
+    bool Init() override { return true; }
+    void Render(int32_t) override {}
+    bool Parse(CTokenizer& tokenizer) override
+    {
+        return ParseKeys(tokenizer, "ProbeKeys",
+                         {
+                             {"layer", &shadowLayer},
+                             {"alpha", &alpha},
+                             {"label", &label},
+                             {"count", &count, true},
+                             {"count", &shadowCount},
+                             {"size", &size},
+                             {"scale", &scale, true},
+                             {"visible", &visible},
+                             {"tint", &tint},
+                         });
+    }
+    int32_t shadowLayer = -1;
+    CCurveValue alpha;
+    std::string label;
+    int32_t count = 0;
+    int32_t shadowCount = -1;
+    uint32_t size = 0;
+    float scale = 0.0f;
+    bool visible = false;
+    CColor tint;
+};
+
+TEST(EffectKeys, TableReadsEveryTypeAndChecksRequiredKeysAfterTheBrace)
+{
+    struct Case
+    {
+        const char* text;
+        bool result;
+        const char* thrown; // nullptr when nothing is thrown
+    };
+    const Case cases[] = {
+        {"count = 1 scale = 2 }", true, nullptr},
+        {"scale = 2 }", false, "ProbeKeys needs the key count"},
+        {"count = 1 }", false, "ProbeKeys needs the key scale"},
+        // The first missing key in table order is named.
+        {"size = 3 }", false, "ProbeKeys needs the key count"},
+        // Without "}" the block fails before any required key is checked.
+        {"size = 3 sizes = 4 }", false, nullptr},
+        {"size = 3", false, nullptr},
+        {"count = 1 scale = 2 colour = (1, 1, 1) }", false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        CDemo demo;
+        ProbeKeys effect(&demo);
+        Block block(c.text);
+        std::string thrown;
+        bool result = false;
+        try
+        {
+            result = effect.Parse(block.tokenizer);
+        }
+        catch (const std::string& message)
+        {
+            thrown = message;
+        }
+        EXPECT_EQ(thrown, c.thrown ? c.thrown : "") << c.text;
+        if (!c.thrown)
+        {
+            EXPECT_EQ(result, c.result) << c.text;
+        }
+    }
+}
+
+TEST(EffectKeys, AnyOrderRepeatsLastWinsAndEarlierTriesWin)
+{
+    CDemo demo;
+    ProbeKeys effect(&demo);
+    Block block("tint = (0.5, 0.25, 0, 1) count = 4 alpha = 0.75 label = \"a\" layer = 3 scale = 1.5 visible = true "
+                "size = 7 count = 9 label = \"b\" name = \"probe\" }");
+    ASSERT_TRUE(effect.Parse(block.tokenizer));
+    EXPECT_EQ(effect.label, "b");
+    EXPECT_EQ(effect.name, "probe");
+    EXPECT_EQ(effect.size, 7u);
+    EXPECT_FLOAT_EQ(effect.scale, 1.5f);
+    EXPECT_TRUE(effect.visible);
+    EXPECT_FLOAT_EQ(effect.alpha.Evaluate(0), 0.75f);
+    EXPECT_FLOAT_EQ(effect.tint.r, 0.5f);
+    EXPECT_FLOAT_EQ(effect.tint.g, 0.25f);
+    // Base keys are tried before the table, and the first entry of a word wins.
+    EXPECT_EQ(effect.layer, 3);
+    EXPECT_EQ(effect.shadowLayer, -1);
+    EXPECT_EQ(effect.count, 9);
+    EXPECT_EQ(effect.shadowCount, -1);
 }
 
 TEST(IntervalStep, NewIntervalWhenThePhaseFallsBack)
