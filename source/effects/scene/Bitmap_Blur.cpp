@@ -1,6 +1,5 @@
 #include "effects/scene/Bitmap_Blur.h"
 
-#include <iterator>
 #include <string>
 
 #include "effects/screen/FullFrame.h"
@@ -79,30 +78,20 @@ void Bitmap_Blur::Render(int32_t time)
 bool Bitmap_Blur::Parse(CTokenizer& tokenizer)
 {
     // Every key must be given: an omitted one would leave the picture undefined.
-    static const char* const kKeys[] = {"texture", "x",      "y",      "z",     "width", "height",        "angleX",
-                                        "angleY",  "angleZ", "alpha",  "times", "displacementX", "displacementY"};
-    CCurveValue* const curves[] = {nullptr,  &x,      &y,     &z,     &width,         &height,       &angleX,
-                                   &angleY, &angleZ, &alpha, &times, &displacementX, &displacementY};
-    bool given[std::size(kKeys)] = {};
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        std::size_t key = 0;
-        while (key < std::size(kKeys) && !tokenizer.TryWord(kKeys[key]))
-            ++key;
-        if (key == std::size(kKeys))
-            break;
-        if (curves[key])
-            tokenizer.ReadCurveParam(curves[key]);
-        else
-            tokenizer.ReadStringParam(&texture);
-        given[key] = true;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    for (std::size_t key = 0; key < std::size(kKeys); ++key)
-        if (!given[key])
-            throw std::string("Bitmap_Blur needs the key ") + kKeys[key];
-    return true;
+    return ParseKeys(tokenizer, "Bitmap_Blur",
+                     {
+                         {"texture", &texture, true},
+                         {"x", &x, true},
+                         {"y", &y, true},
+                         {"z", &z, true},
+                         {"width", &width, true},
+                         {"height", &height, true},
+                         {"angleX", &angleX, true},
+                         {"angleY", &angleY, true},
+                         {"angleZ", &angleZ, true},
+                         {"alpha", &alpha, true},
+                         {"times", &times, true},
+                         {"displacementX", &displacementX, true},
+                         {"displacementY", &displacementY, true}
+                     });
 }

@@ -77,31 +77,14 @@ void Scene_Standard::Render(int32_t time)
 
 bool Scene_Standard::Parse(CTokenizer& tokenizer)
 {
-    bool gotModel = false, gotFps = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("alpha"))
-            tokenizer.ReadCurveParam(&alpha);
-        else if (tokenizer.TryWord("modelName"))
-            tokenizer.ReadStringParam(&modelName), gotModel = true;
-        else if (tokenizer.TryWord("camera"))
-            tokenizer.ReadStringParam(&camera);
-        else if (tokenizer.TryWord("ShowWire"))
-            tokenizer.ReadBoolParam(&ShowWire);
-        else if (tokenizer.TryWord("WireColor"))
-            tokenizer.ReadColorParam(&WireColor);
-        else if (tokenizer.TryWord("Shading"))
-            tokenizer.ReadStringParam(&Shading);
-        else if (tokenizer.TryWord("fps"))
-            tokenizer.ReadCurveParam(&fps), gotFps = true;
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    if (!gotModel || !gotFps)
-        throw std::string("Scene_Standard needs the key ") + (gotModel ? "fps" : "modelName");
-    return true;
+    return ParseKeys(tokenizer, "Scene_Standard",
+                     {
+                         {"alpha", &alpha},
+                         {"modelName", &modelName, true},
+                         {"camera", &camera},
+                         {"ShowWire", &ShowWire},
+                         {"WireColor", &WireColor},
+                         {"Shading", &Shading},
+                         {"fps", &fps, true}
+                     });
 }

@@ -94,32 +94,16 @@ void Text_Static::Render(int32_t time)
 bool Text_Static::Parse(CTokenizer& tokenizer)
 {
     // text, align and color have defaults; the others must be given.
-    static const char* const kKeys[] = {"alphabet", "text", "align", "x", "y", "z", "alpha", "color", "charSeparation"};
-    static const bool kRequired[] = {true, false, false, true, true, true, true, false, true};
-    std::string* const strings[] = {&alphabet, &text, &align, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    CCurveValue* const curves[] = {nullptr, nullptr, nullptr, &x, &y, &z, &alpha, nullptr, &charSeparation};
-    bool given[std::size(kKeys)] = {};
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        std::size_t key = 0;
-        while (key < std::size(kKeys) && !tokenizer.TryWord(kKeys[key]))
-            ++key;
-        if (key == std::size(kKeys))
-            break;
-        if (strings[key])
-            tokenizer.ReadStringParam(strings[key]);
-        else if (curves[key])
-            tokenizer.ReadCurveParam(curves[key]);
-        else
-            tokenizer.ReadColorParam(&color);
-        given[key] = true;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    for (std::size_t key = 0; key < std::size(kKeys); ++key)
-        if (kRequired[key] && !given[key])
-            throw std::string("Text_Static needs the key ") + kKeys[key];
-    return true;
+    return ParseKeys(tokenizer, "Text_Static",
+                     {
+                         {"alphabet", &alphabet, true},
+                         {"text", &text},
+                         {"align", &align},
+                         {"x", &x, true},
+                         {"y", &y, true},
+                         {"z", &z, true},
+                         {"alpha", &alpha, true},
+                         {"color", &color},
+                         {"charSeparation", &charSeparation, true}
+                     });
 }

@@ -64,19 +64,11 @@ void Blur_Box::Render(int32_t time)
 
 bool Blur_Box::Parse(CTokenizer& tokenizer)
 {
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("radius"))
-            tokenizer.ReadCurveParam(&radius);
-        else if (tokenizer.TryWord("displacement"))
-            tokenizer.ReadCurveParam(&displacement);
-        else if (tokenizer.TryWord("horizontal"))
-            tokenizer.ReadBoolParam(&horizontal);
-        else if (tokenizer.TryWord("vertical"))
-            tokenizer.ReadBoolParam(&vertical);
-        else
-            return tokenizer.TryToken("}");
-    }
+    return ParseKeys(tokenizer, "Blur_Box",
+                     {
+                         {"radius", &radius},
+                         {"displacement", &displacement},
+                         {"horizontal", &horizontal},
+                         {"vertical", &vertical}
+                     });
 }

@@ -67,15 +67,9 @@ void Blur_Motion::Render(int32_t time)
 
 bool Blur_Motion::Parse(CTokenizer& tokenizer)
 {
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("interval"))
-            tokenizer.ReadCurveParam(&interval);
-        else if (tokenizer.TryWord("newAlpha"))
-            tokenizer.ReadFloatParam(&newAlpha);
-        else
-            return tokenizer.TryToken("}");
-    }
+    return ParseKeys(tokenizer, "Blur_Motion",
+                     {
+                         {"interval", &interval},
+                         {"newAlpha", &newAlpha}
+                     });
 }

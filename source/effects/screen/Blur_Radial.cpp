@@ -77,25 +77,14 @@ void Blur_Radial::Render(int32_t time)
 
 bool Blur_Radial::Parse(CTokenizer& tokenizer)
 {
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("times"))
-            tokenizer.ReadUIntParam(&times);
-        else if (tokenizer.TryWord("relSizeX"))
-            tokenizer.ReadCurveParam(&relSizeX);
-        else if (tokenizer.TryWord("relSizeY"))
-            tokenizer.ReadCurveParam(&relSizeY);
-        else if (tokenizer.TryWord("alphaInc"))
-            tokenizer.ReadCurveParam(&alphaInc);
-        else if (tokenizer.TryWord("globalAlpha"))
-            tokenizer.ReadCurveParam(&globalAlpha);
-        else if (tokenizer.TryWord("centerX"))
-            tokenizer.ReadCurveParam(&centerX);
-        else if (tokenizer.TryWord("centerY"))
-            tokenizer.ReadCurveParam(&centerY);
-        else
-            return tokenizer.TryToken("}");
-    }
+    return ParseKeys(tokenizer, "Blur_Radial",
+                     {
+                         {"times", &times},
+                         {"relSizeX", &relSizeX},
+                         {"relSizeY", &relSizeY},
+                         {"alphaInc", &alphaInc},
+                         {"globalAlpha", &globalAlpha},
+                         {"centerX", &centerX},
+                         {"centerY", &centerY}
+                     });
 }

@@ -100,25 +100,14 @@ void Postprocess_Glow::Render(int32_t time)
 
 bool Postprocess_Glow::Parse(CTokenizer& tokenizer)
 {
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("radius"))
-            tokenizer.ReadCurveParam(&radius);
-        else if (tokenizer.TryWord("displacement"))
-            tokenizer.ReadCurveParam(&displacement);
-        else if (tokenizer.TryWord("horizontal"))
-            tokenizer.ReadBoolParam(&horizontal);
-        else if (tokenizer.TryWord("vertical"))
-            tokenizer.ReadBoolParam(&vertical);
-        else if (tokenizer.TryWord("threshold"))
-            tokenizer.ReadCurveParam(&threshold);
-        else if (tokenizer.TryWord("accumulation"))
-            tokenizer.ReadUIntParam(&accumulation);
-        else if (tokenizer.TryWord("lightColor"))
-            tokenizer.ReadColorParam(&lightColor);
-        else
-            return tokenizer.TryToken("}");
-    }
+    return ParseKeys(tokenizer, "Postprocess_Glow",
+                     {
+                         {"radius", &radius},
+                         {"displacement", &displacement},
+                         {"horizontal", &horizontal},
+                         {"vertical", &vertical},
+                         {"threshold", &threshold},
+                         {"accumulation", &accumulation},
+                         {"lightColor", &lightColor}
+                     });
 }

@@ -87,37 +87,20 @@ void Postprocess_GodRays::Render(int32_t time)
 
 bool Postprocess_GodRays::Parse(CTokenizer& tokenizer)
 {
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("numRays"))
-            tokenizer.ReadIntParam(&numRays);
-        else if (tokenizer.TryWord("positionTopMax"))
-            tokenizer.ReadFloatParam(&positionTopMax);
-        else if (tokenizer.TryWord("positionTopMin"))
-            tokenizer.ReadFloatParam(&positionTopMin);
-        else if (tokenizer.TryWord("widthTopMax"))
-            tokenizer.ReadFloatParam(&widthTopMax);
-        else if (tokenizer.TryWord("widthTopMin"))
-            tokenizer.ReadFloatParam(&widthTopMin);
-        else if (tokenizer.TryWord("widthBottomMax"))
-            tokenizer.ReadFloatParam(&widthBottomMax);
-        else if (tokenizer.TryWord("widthBottomMin"))
-            tokenizer.ReadFloatParam(&widthBottomMin);
-        else if (tokenizer.TryWord("velocityMax"))
-            tokenizer.ReadFloatParam(&velocityMax);
-        else if (tokenizer.TryWord("velocityMin"))
-            tokenizer.ReadFloatParam(&velocityMin);
-        else if (tokenizer.TryWord("alphaTop"))
-            tokenizer.ReadCurveParam(&alphaTop);
-        else if (tokenizer.TryWord("alphaBottom"))
-            tokenizer.ReadCurveParam(&alphaBottom);
-        else if (tokenizer.TryWord("evolution"))
-            tokenizer.ReadCurveParam(&evolution);
-        else if (tokenizer.TryWord("seed"))
-            tokenizer.ReadIntParam(&seed);
-        else
-            return tokenizer.TryToken("}");
-    }
+    return ParseKeys(tokenizer, "Postprocess_GodRays",
+                     {
+                         {"numRays", &numRays},
+                         {"positionTopMax", &positionTopMax},
+                         {"positionTopMin", &positionTopMin},
+                         {"widthTopMax", &widthTopMax},
+                         {"widthTopMin", &widthTopMin},
+                         {"widthBottomMax", &widthBottomMax},
+                         {"widthBottomMin", &widthBottomMin},
+                         {"velocityMax", &velocityMax},
+                         {"velocityMin", &velocityMin},
+                         {"alphaTop", &alphaTop},
+                         {"alphaBottom", &alphaBottom},
+                         {"evolution", &evolution},
+                         {"seed", &seed}
+                     });
 }

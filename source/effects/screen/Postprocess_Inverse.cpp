@@ -53,19 +53,8 @@ void Postprocess_Inverse::Render(int32_t time)
 
 bool Postprocess_Inverse::Parse(CTokenizer& tokenizer)
 {
-    bool gotAlpha = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("alpha"))
-            tokenizer.ReadCurveParam(&alpha), gotAlpha = true;
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    if (!gotAlpha)
-        throw std::string("Postprocess_Inverse needs the key alpha");
-    return true;
+    return ParseKeys(tokenizer, "Postprocess_Inverse",
+                     {
+                         {"alpha", &alpha, true}
+                     });
 }

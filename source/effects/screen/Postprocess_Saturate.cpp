@@ -74,19 +74,8 @@ void Postprocess_Saturate::Render(int32_t time)
 
 bool Postprocess_Saturate::Parse(CTokenizer& tokenizer)
 {
-    bool gotIndex = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("index"))
-            tokenizer.ReadCurveParam(&index), gotIndex = true;
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    if (!gotIndex)
-        throw std::string("Postprocess_Saturate needs the key index");
-    return true;
+    return ParseKeys(tokenizer, "Postprocess_Saturate",
+                     {
+                         {"index", &index, true}
+                     });
 }

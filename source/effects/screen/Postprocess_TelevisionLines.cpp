@@ -64,24 +64,10 @@ void Postprocess_TelevisionLines::Render(int32_t time)
 
 bool Postprocess_TelevisionLines::Parse(CTokenizer& tokenizer)
 {
-    bool gotLines = false, gotSize = false, gotAlpha = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("numLines"))
-            tokenizer.ReadCurveParam(&numLines), gotLines = true;
-        else if (tokenizer.TryWord("lineRelSize"))
-            tokenizer.ReadCurveParam(&lineRelSize), gotSize = true;
-        else if (tokenizer.TryWord("alpha"))
-            tokenizer.ReadCurveParam(&alpha), gotAlpha = true;
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    const char* missing = !gotLines ? "numLines" : !gotSize ? "lineRelSize" : !gotAlpha ? "alpha" : nullptr;
-    if (missing)
-        throw std::string("Postprocess_TelevisionLines needs the key ") + missing;
-    return true;
+    return ParseKeys(tokenizer, "Postprocess_TelevisionLines",
+                     {
+                         {"numLines", &numLines, true},
+                         {"lineRelSize", &lineRelSize, true},
+                         {"alpha", &alpha, true}
+                     });
 }

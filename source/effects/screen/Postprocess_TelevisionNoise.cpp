@@ -82,46 +82,15 @@ void Postprocess_TelevisionNoise::Render(int32_t time)
 
 bool Postprocess_TelevisionNoise::Parse(CTokenizer& tokenizer)
 {
-    enum
-    {
-        kSizeX,
-        kSizeY,
-        kInterval,
-        kScreenAlpha,
-        kScreenDisplacement,
-        kLineAlpha,
-        kLineDisplacement,
-        kLineHeight,
-        kKeys
-    };
-    static const char* const keys[kKeys] = {"noiseSizeX",     "noiseSizeY",         "interval",
-                                            "screenAlpha",    "screenDisplacement", "noiseLineAlpha",
-                                            "noiseLineDisplacement", "noiseLineHeight"};
-    CCurveValue* const curves[kKeys] = {nullptr,         nullptr,         &interval,
-                                        &screenAlpha,    &screenDisplacement, &noiseLineAlpha,
-                                        &noiseLineDisplacement, &noiseLineHeight};
-    bool given[kKeys] = {};
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        int key = 0;
-        while (key < kKeys && !tokenizer.TryWord(keys[key]))
-            ++key;
-        if (key == kKeys)
-            break;
-        if (key == kSizeX)
-            tokenizer.ReadUIntParam(&noiseSizeX);
-        else if (key == kSizeY)
-            tokenizer.ReadUIntParam(&noiseSizeY);
-        else
-            tokenizer.ReadCurveParam(curves[key]);
-        given[key] = true;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    for (int key = 0; key < kKeys; ++key)
-        if (!given[key])
-            throw std::string("Postprocess_TelevisionNoise needs the key ") + keys[key];
-    return true;
+    return ParseKeys(tokenizer, "Postprocess_TelevisionNoise",
+                     {
+                         {"noiseSizeX", &noiseSizeX, true},
+                         {"noiseSizeY", &noiseSizeY, true},
+                         {"interval", &interval, true},
+                         {"screenAlpha", &screenAlpha, true},
+                         {"screenDisplacement", &screenDisplacement, true},
+                         {"noiseLineAlpha", &noiseLineAlpha, true},
+                         {"noiseLineDisplacement", &noiseLineDisplacement, true},
+                         {"noiseLineHeight", &noiseLineHeight, true}
+                     });
 }

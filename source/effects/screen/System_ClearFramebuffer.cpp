@@ -40,50 +40,13 @@ bool System_ClearFramebuffer::Parse(CTokenizer& tokenizer)
 {
     // Every key but colorValue must be given; an omitted one would leave the
     // clear undefined, so the block is refused with the key's name.
-    bool gotColor = false, gotStencil = false, gotDepth = false, gotStencilValue = false, gotDepthValue = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("clearColor"))
-        {
-            tokenizer.ReadBoolParam(&clearColor);
-            gotColor = true;
-        }
-        else if (tokenizer.TryWord("clearStencil"))
-        {
-            tokenizer.ReadBoolParam(&clearStencil);
-            gotStencil = true;
-        }
-        else if (tokenizer.TryWord("clearDepth"))
-        {
-            tokenizer.ReadBoolParam(&clearDepth);
-            gotDepth = true;
-        }
-        else if (tokenizer.TryWord("colorValue"))
-            tokenizer.ReadColorParam(&colorValue);
-        else if (tokenizer.TryWord("stencilValue"))
-        {
-            tokenizer.ReadIntParam(&stencilValue);
-            gotStencilValue = true;
-        }
-        else if (tokenizer.TryWord("depthValue"))
-        {
-            tokenizer.ReadFloatParam(&depthValue);
-            gotDepthValue = true;
-        }
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    const char* missing = !gotColor ? "clearColor"
-                          : !gotStencil ? "clearStencil"
-                          : !gotDepth ? "clearDepth"
-                          : !gotStencilValue ? "stencilValue"
-                          : !gotDepthValue ? "depthValue"
-                                           : nullptr;
-    if (missing)
-        throw std::string("System_ClearFramebuffer needs the key ") + missing;
-    return true;
+    return ParseKeys(tokenizer, "System_ClearFramebuffer",
+                     {
+                         {"clearColor", &clearColor, true},
+                         {"clearStencil", &clearStencil, true},
+                         {"clearDepth", &clearDepth, true},
+                         {"colorValue", &colorValue},
+                         {"stencilValue", &stencilValue, true},
+                         {"depthValue", &depthValue, true}
+                     });
 }

@@ -26,19 +26,8 @@ void System_Rendertotexture::Render(int32_t)
 
 bool System_Rendertotexture::Parse(CTokenizer& tokenizer)
 {
-    bool gotTexture = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("texture"))
-            tokenizer.ReadIntParam(&texture), gotTexture = true;
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    if (!gotTexture)
-        throw std::string("System_Rendertotexture needs the key texture");
-    return true;
+    return ParseKeys(tokenizer, "System_Rendertotexture",
+                     {
+                         {"texture", &texture, true}
+                     });
 }

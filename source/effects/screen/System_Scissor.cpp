@@ -44,33 +44,12 @@ void System_Scissor::Render(int32_t time)
 
 bool System_Scissor::Parse(CTokenizer& tokenizer)
 {
-    bool gotX = false, gotY = false, gotWidth = false, gotHeight = false, gotStatus = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("x"))
-            tokenizer.ReadCurveParam(&x), gotX = true;
-        else if (tokenizer.TryWord("y"))
-            tokenizer.ReadCurveParam(&y), gotY = true;
-        else if (tokenizer.TryWord("width"))
-            tokenizer.ReadCurveParam(&width), gotWidth = true;
-        else if (tokenizer.TryWord("height"))
-            tokenizer.ReadCurveParam(&height), gotHeight = true;
-        else if (tokenizer.TryWord("status"))
-            tokenizer.ReadBoolParam(&status), gotStatus = true;
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    const char* missing = !gotX        ? "x"
-                          : !gotY      ? "y"
-                          : !gotWidth  ? "width"
-                          : !gotHeight ? "height"
-                          : !gotStatus ? "status"
-                                       : nullptr;
-    if (missing)
-        throw std::string("System_Scissor needs the key ") + missing;
-    return true;
+    return ParseKeys(tokenizer, "System_Scissor",
+                     {
+                         {"x", &x, true},
+                         {"y", &y, true},
+                         {"width", &width, true},
+                         {"height", &height, true},
+                         {"status", &status, true}
+                     });
 }

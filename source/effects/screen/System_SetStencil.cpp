@@ -28,19 +28,8 @@ void System_SetStencil::Render(int32_t)
 
 bool System_SetStencil::Parse(CTokenizer& tokenizer)
 {
-    bool gotScissor = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("scissor"))
-            tokenizer.ReadBoolParam(&scissor), gotScissor = true;
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    if (!gotScissor)
-        throw std::string("System_SetStencil needs the key scissor");
-    return true;
+    return ParseKeys(tokenizer, "System_SetStencil",
+                     {
+                         {"scissor", &scissor, true}
+                     });
 }

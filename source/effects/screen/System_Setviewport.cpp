@@ -26,27 +26,9 @@ void System_Setviewport::Render(int32_t)
 
 bool System_Setviewport::Parse(CTokenizer& tokenizer)
 {
-    bool gotWidth = false, gotHeight = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("width"))
-        {
-            tokenizer.ReadUIntParam(&width);
-            gotWidth = true;
-        }
-        else if (tokenizer.TryWord("height"))
-        {
-            tokenizer.ReadUIntParam(&height);
-            gotHeight = true;
-        }
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    if (!gotWidth || !gotHeight)
-        throw std::string("System_Setviewport needs the key ") + (gotWidth ? "height" : "width");
-    return true;
+    return ParseKeys(tokenizer, "System_Setviewport",
+                     {
+                         {"width", &width, true},
+                         {"height", &height, true}
+                     });
 }

@@ -58,24 +58,10 @@ void Transition_Crossfade::Render(int32_t time)
 
 bool Transition_Crossfade::Parse(CTokenizer& tokenizer)
 {
-    bool gotAlpha = false, gotFirst = false, gotSecond = false;
-    for (;;)
-    {
-        if (ParseBaseKey(tokenizer))
-            continue;
-        if (tokenizer.TryWord("alpha"))
-            tokenizer.ReadCurveParam(&alpha), gotAlpha = true;
-        else if (tokenizer.TryWord("texture01"))
-            tokenizer.ReadIntParam(&texture01), gotFirst = true;
-        else if (tokenizer.TryWord("texture02"))
-            tokenizer.ReadIntParam(&texture02), gotSecond = true;
-        else
-            break;
-    }
-    if (!tokenizer.TryToken("}"))
-        return false;
-    const char* missing = !gotAlpha ? "alpha" : !gotFirst ? "texture01" : !gotSecond ? "texture02" : nullptr;
-    if (missing)
-        throw std::string("Transition_Crossfade needs the key ") + missing;
-    return true;
+    return ParseKeys(tokenizer, "Transition_Crossfade",
+                     {
+                         {"alpha", &alpha, true},
+                         {"texture01", &texture01, true},
+                         {"texture02", &texture02, true}
+                     });
 }
