@@ -1,8 +1,8 @@
 // Writes the binary data of the bundled sample production:
 //   vexlor_samplewriter [sample dir]
 // Below <sample dir>/data (the working directory when none is given) it (re)writes the splash and picture images, the
-// cube model with its crate texture, the block font (glyph images and its
-// specification file) and the music module. The settings file and the script
+// cube model with its crate texture, the block font (glyph images and the
+// list of its characters) and the music module. The settings file and the script
 // are written by hand and left alone.
 
 #include <IL/il.h>
@@ -192,11 +192,11 @@ bool GlyphFile(char c, std::string& folder, std::string& stem)
 }
 
 // The font: one 64 x 64 RGBA image per glyph (white letter, transparent
-// ground, a slight fall of brightness towards the bottom), and the
-// specification file listing each character with its advance width.
+// ground, a slight fall of brightness towards the bottom), and the glyph
+// list naming each character with its advance width.
 bool WriteFont(const fs::path& folder, std::string& error)
 {
-    std::string spec = "# Block font of the sample: capitals, digits and a few signs.\n"
+    std::string glyphList = "# Block font of the sample: capitals, digits and a few signs.\n"
                        "# Each entry names a character and its advance width in glyph units.\n{\n";
     for (const SGlyphShape& g : kGlyphs)
     {
@@ -216,14 +216,14 @@ bool WriteFont(const fs::path& folder, std::string& error)
         const char* width = g.character == ' '                                            ? "0.6"
                             : (g.character == '.' || g.character == ',' || g.character == ':') ? "0.5"
                                                                                                : "0.85";
-        spec += "  char = \"" + std::string(1, g.character) + "\" width = " + width + "\n";
+        glyphList += "  char = \"" + std::string(1, g.character) + "\" width = " + width + "\n";
     }
-    spec += "}\n";
-    std::ofstream out(folder / "spec.txt", std::ios::binary);
-    out << spec;
+    glyphList += "}\n";
+    std::ofstream out(folder / "glyphs.txt", std::ios::binary);
+    out << glyphList;
     if (!out)
     {
-        error = "cannot write " + (folder / "spec.txt").string();
+        error = "cannot write " + (folder / "glyphs.txt").string();
         return false;
     }
     return true;

@@ -27,7 +27,7 @@ public:
 
     // Reads the block body after its "{"; true at the closing "}".
     bool Parse(CTokenizer* tokenizer);
-    // Reads the specification file through a data source over archiveName
+    // Reads the glyph list file (specs) through a data source over archiveName
     // and registers the glyph textures. Throws the tokenizer's message when
     // the file is malformed.
     bool Load(const std::string& archiveName, std::map<std::string, CTextureEntry*>& textures, GLenum textureTarget);

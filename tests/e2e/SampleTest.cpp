@@ -154,7 +154,7 @@ TEST(SampleData, MatchesTheSampleWriter)
         ASSERT_TRUE(fs::is_regular_file(committed)) << relative;
         EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(committed)) << relative << " differs from what the writer makes";
     }
-    // Splash, badge, crate, model, music, font specification and its 44 glyphs.
+    // Splash, badge, crate, model, music, the font's glyph list and its 44 glyphs.
     EXPECT_EQ(files, 50);
 }
 

@@ -186,8 +186,8 @@ inline std::string TargetLabel(const testing::TestParamInfo<bool>& info)
     return TargetName(info.param);
 }
 
-// The four matrices and switches the effects leave; compared against what a
-// Part's list says.
+// The four matrices and switches the effects leave; compared against the
+// state each effect is meant to leave behind.
 inline std::array<float, 16> Matrix(GLenum which)
 {
     std::array<float, 16> m{};

@@ -17,7 +17,7 @@ namespace {
 
 using namespace texture_test;
 
-// A font on disk in the working directory: the spec file and one glyph
+// A font on disk in the working directory: the glyph list and one glyph
 // image per listed character in the four folders.
 class AlphabetTest : public testing::Test
 {
@@ -28,14 +28,14 @@ protected:
             delete entry;
     }
 
-    CAlphabet Font(const std::string& name, const std::string& spec)
+    CAlphabet Font(const std::string& name, const std::string& glyphList)
     {
-        scratch.dir.Write("data/fonts/" + name + "/specs.txt", spec);
+        scratch.dir.Write("data/fonts/" + name + "/glyphs.txt", glyphList);
         CAlphabet a;
         a.name = name;
         a.path = "data\\fonts\\" + name;
         a.extension = "png";
-        a.specs = "data/fonts/" + name + "/specs.txt";
+        a.specs = "data/fonts/" + name + "/glyphs.txt";
         return a;
     }
 
@@ -165,7 +165,7 @@ TEST_F(AlphabetTest, MalformedOrMissingSpecsThrowTheTokenizersMessage)
 {
     struct Case
     {
-        const char* spec;
+        const char* glyphList;
         const char* message;
     } cases[] = {
         {"", "error parsing token '{'"},
@@ -176,8 +176,8 @@ TEST_F(AlphabetTest, MalformedOrMissingSpecsThrowTheTokenizersMessage)
     };
     for (const Case& c : cases)
     {
-        CAlphabet a = Font("bad", c.spec);
-        EXPECT_EQ(ThrownMessage([&] { a.Load("data.rar", textures, GL_TEXTURE_2D); }), c.message) << c.spec;
+        CAlphabet a = Font("bad", c.glyphList);
+        EXPECT_EQ(ThrownMessage([&] { a.Load("data.rar", textures, GL_TEXTURE_2D); }), c.message) << c.glyphList;
     }
     CAlphabet missing;
     missing.specs = "data/none.txt";
