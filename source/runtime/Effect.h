@@ -54,6 +54,17 @@ protected:
     // first required key not given (in table order) is thrown as
     // "<className> needs the key <word>".
     bool ParseKeys(CTokenizer& tokenizer, const char* className, std::initializer_list<SEffectKey> keys);
+    // The object a script name stands for in one of the driver's maps; a name
+    // the map lacks is thrown as "<className> "<name>": no <kind> "<key>"".
+    template <class Map>
+    typename Map::mapped_type FindNamed(const Map& map, const std::string& key, const char* className,
+                                        const char* kind) const
+    {
+        const auto found = map.find(key);
+        if (found == map.end())
+            throw std::string(className) + " \"" + name + "\": no " + kind + " \"" + key + "\"";
+        return found->second;
+    }
     // The time an effect evaluates its parameters at.
     int32_t EffectTime(int32_t time) const { return relativeTiming ? time - begin : time; }
 };

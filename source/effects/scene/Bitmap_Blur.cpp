@@ -24,10 +24,7 @@ Bitmap_Blur::Bitmap_Blur(CDemo* demo) : CEffect(demo)
 
 bool Bitmap_Blur::Init()
 {
-    const auto found = demo->textures.find(texture);
-    if (found == demo->textures.end())
-        throw "Bitmap_Blur \"" + name + "\": no texture \"" + texture + "\"";
-    textureEntry = found->second;
+    textureEntry = FindNamed(demo->textures, texture, "Bitmap_Blur", "texture");
     return true;
 }
 

@@ -16,10 +16,7 @@ Bitmap_Standard::Bitmap_Standard(CDemo* demo) : CEffect(demo)
 
 bool Bitmap_Standard::Init()
 {
-    const auto found = demo->textures.find(texture);
-    if (found == demo->textures.end())
-        throw "Bitmap_Standard \"" + name + "\": no texture \"" + texture + "\"";
-    textureEntry = found->second;
+    textureEntry = FindNamed(demo->textures, texture, "Bitmap_Standard", "texture");
     return true;
 }
 

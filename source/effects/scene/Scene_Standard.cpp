@@ -29,10 +29,7 @@ Scene_Standard::Scene_Standard(CDemo* demo) : CEffect(demo)
 
 bool Scene_Standard::Init()
 {
-    const auto found = demo->models.find(modelName);
-    if (found == demo->models.end())
-        throw "Scene_Standard \"" + name + "\": no model \"" + modelName + "\"";
-    modelEntry = found->second;
+    modelEntry = FindNamed(demo->models, modelName, "Scene_Standard", "model");
     smooth = EqualsIgnoreCase(Shading, "Flat") ? 0 : 1;
     // Preload loads the models after every Init; the camera can be checked
     // here only when the model came earlier.

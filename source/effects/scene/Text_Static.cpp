@@ -23,10 +23,7 @@ Text_Static::Text_Static(CDemo* demo) : CEffect(demo)
 
 bool Text_Static::Init()
 {
-    const auto found = demo->alphabets.find(alphabet);
-    if (found == demo->alphabets.end())
-        throw "Text_Static \"" + name + "\": no alphabet \"" + alphabet + "\"";
-    alphabetEntry = found->second;
+    alphabetEntry = FindNamed(demo->alphabets, alphabet, "Text_Static", "alphabet");
     letterCount = static_cast<int32_t>(text.size());
     if (EqualsIgnoreCase(align, "center"))
         alignMode = 0;
