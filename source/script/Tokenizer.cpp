@@ -148,18 +148,22 @@ bool CTokenizer::Expect(const std::string& literal)
     return true;
 }
 
-int32_t CTokenizer::ReadInt()
+bool CTokenizer::ReadMinus()
 {
     SkipBlanks();
-    bool negative = false;
     char c;
-    if (ReadCharacter(c))
-    {
-        if (c == '-')
-            negative = true;
-        else
-            Unread();
-    }
+    if (!ReadCharacter(c))
+        return false;
+    if (c == '-')
+        return true;
+    Unread();
+    return false;
+}
+
+int32_t CTokenizer::ReadInt()
+{
+    const bool negative = ReadMinus();
+    char c;
     // Wraps modulo 2^32 like the 32-bit arithmetic scripts were written for.
     uint32_t value = 0;
     while (ReadCharacter(c))
@@ -176,16 +180,8 @@ int32_t CTokenizer::ReadInt()
 
 float CTokenizer::ReadFloat()
 {
-    SkipBlanks();
-    bool negative = false;
+    const bool negative = ReadMinus();
     char c;
-    if (ReadCharacter(c))
-    {
-        if (c == '-')
-            negative = true;
-        else
-            Unread();
-    }
     float value = 0.0f;
     bool fraction = false;
     while (ReadCharacter(c))

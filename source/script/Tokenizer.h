@@ -67,6 +67,8 @@ public:
 private:
     bool ReadCharacter(char& c);
     void Unread();
+    // Skips blanks and comments and consumes a "-" when one stands there.
+    bool ReadMinus();
     void SkipWhitespace();
     void WriteParamName(const std::string& key);
 };
