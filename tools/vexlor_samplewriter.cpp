@@ -25,9 +25,9 @@ namespace
 
 namespace fs = std::filesystem;
 
-// Music: 6 patterns of 64 rows at 120 ms each, 46.08 s; the script's EndTime
+// Music: 17 patterns of 64 rows at 120 ms each, 130.56 s; the script's EndTime
 // and timeline are laid out for this length.
-constexpr int kMusicPatterns = 6;
+constexpr int kMusicPatterns = 17;
 
 // An image with rows top first, as it is drawn here; Save turns it over for
 // the lower-left origin the player decodes with.

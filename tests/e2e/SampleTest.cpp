@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Timeline, SampleProduction,
                                          SSlice{21000, "copies into both buffers and the crossfade"},
                                          SSlice{28500, "saturate, then radial blur"},
                                          SSlice{34500, "box blur in a scissor box, then inverse"},
-                                         SSlice{42500, "television effects, then the iris and the end"}),
+                                         SSlice{41500, "television effects"},
+                                         SSlice{126500, "the iris and the end"}),
                          [](const testing::TestParamInfo<SSlice>& info) { return "From" + std::to_string(info.param.start) + "ms"; });
 
 // The committed data is what the sample writer makes, so that rewriting it
