@@ -131,6 +131,12 @@ INSTANTIATE_TEST_SUITE_P(Timeline, SampleProduction,
                                          SSlice{28500, "saturate, then radial blur"},
                                          SSlice{34500, "box blur in a scissor box, then inverse"},
                                          SSlice{41500, "television effects"},
+                                         SSlice{63800, "a fade in from black"},
+                                         SSlice{65800, "a fade to gold, then four corners open and close"},
+                                         SSlice{67800, "both buffers copied, then strips slide away"},
+                                         SSlice{69800, "strips, then tiles vanish"},
+                                         SSlice{71800, "tiles, then cells fold"},
+                                         SSlice{73800, "cells fold, then cells explode in depth"},
                                          SSlice{126500, "the iris and the end"}),
                          [](const testing::TestParamInfo<SSlice>& info) { return "From" + std::to_string(info.param.start) + "ms"; });
 

@@ -5,6 +5,7 @@
 
 #include "resources/TextureBuffer.h"
 #include "runtime/Demo.h"
+#include "runtime/Effect.h"
 
 int32_t TruncToInt32(float value)
 {
@@ -140,6 +141,48 @@ void DisableBlurUnits(GLenum target)
     glDisable(target);
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glDisable(target);
+}
+
+void BeginBlendedPieces()
+{
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void EndBlendedPieces()
+{
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void DrawLowerPicture(int32_t width, int32_t height, const CTextureBuffer& lower)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    BeginOrtho(width, height);
+    glLoadIdentity();
+    BeginBlendedPieces();
+    lower.Bind();
+    DrawFullQuad(width, height);
+}
+
+void DrawCell(const SCellSize& size, uint32_t i, uint32_t j, float dx, float dy, float z)
+{
+    const float x0 = static_cast<float>(i) * size.width;
+    const float y0 = static_cast<float>(j) * size.height;
+    const float s0 = static_cast<float>(i) * size.texWidth;
+    const float t0 = static_cast<float>(j) * size.texHeight;
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex3f(x0 + dx, y0 + dy, z);
+    glTexCoord2f(s0, t0 + size.texHeight);
+    glVertex3f(x0, y0 + size.height, z);
+    glTexCoord2f(s0 + size.texWidth, t0 + size.texHeight);
+    glVertex3f(x0 + size.width - dx, y0 + size.height - dy, z);
+    glTexCoord2f(s0 + size.texWidth, t0);
+    glVertex3f(x0 + size.width, y0, z);
+    glEnd();
 }
 
 CTextureBuffer* TextureBufferAt(const CDemo* demo, int64_t index, const std::string& effectName)

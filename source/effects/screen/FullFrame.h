@@ -77,6 +77,37 @@ void RunBlurPasses(int32_t width, int32_t height, int32_t radius, float displace
 // matrix keeps its scale.
 void DisableBlurUnits(GLenum target);
 
+// The pieces of the two-buffer transitions are laid over the lower picture:
+// GL_BLEND on with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), the depth test
+// off, colour white.
+void BeginBlendedPieces();
+// GL_BLEND off and the depth test on, whatever they were before.
+void EndBlendedPieces();
+
+// The opening of the transitions that lay pieces over a picture in the
+// process-area frame: clears colour and depth, BeginOrtho with identity
+// model view, BeginBlendedPieces, then lower bound and drawn over the whole
+// area. lower stays bound; EndOrtho is the caller's.
+void DrawLowerPicture(int32_t width, int32_t height, const CTextureBuffer& lower);
+
+// A cell of a grid transition, in drawing units and texture coordinates.
+struct SCellSize
+{
+    float width, height;
+    float texWidth, texHeight;
+};
+
+// Cell (i, j) (column i from the left, row j from the bottom) as its own
+// GL_QUADS quad at depth z, corners in DrawQuad's order with the texture
+// coordinates of the cell's own place; the bottom-left corner is moved by
+// (dx, dy) and the top-right one by (-dx, -dy).
+void DrawCell(const SCellSize& size, uint32_t i, uint32_t j, float dx, float dy, float z);
+
+// Pieces across or up a transition may have at most; beyond it every piece
+// is narrower than a pixel on any process area, and the count only costs
+// memory and time.
+constexpr uint32_t kMaxPiecesPerAxis = 4096;
+
 // The driver's texture buffer at index; throws "<effect>: texture buffer
 // index N outside 0..M-1" (M = the number of buffers) for any other index.
 CTextureBuffer* TextureBufferAt(const CDemo* demo, int64_t index, const std::string& effectName);
