@@ -5,11 +5,19 @@
 
 #include "resources/TextureBuffer.h"
 #include "runtime/Demo.h"
+#include "runtime/Effect.h"
 
 int32_t TruncToInt32(float value)
 {
     // The comparison is false for NaN as well.
     if (!(value >= -2147483648.0f && value < 2147483648.0f))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+int32_t TruncToInt32(double value)
+{
+    if (!(value >= -2147483648.0 && value < 2147483648.0))
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }
@@ -24,6 +32,25 @@ void ScissorOff(const CDemo* demo)
 {
     if (demo->scissorActive)
         glDisable(GL_SCISSOR_TEST);
+}
+
+void BeginOverlay(const CDemo* demo, int32_t width, int32_t height)
+{
+    glPushMatrix();
+    BeginOrtho(width, height);
+    ScissorOn(demo);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void EndOverlay(const CDemo* demo)
+{
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    ScissorOff(demo);
+    EndOrtho();
+    glPopMatrix();
 }
 
 void DrawFullQuad(int32_t width, int32_t height, float s0, float t0, float s1, float t1)
