@@ -131,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Timeline, SampleProduction,
                                          SSlice{28500, "saturate, then radial blur"},
                                          SSlice{34500, "box blur in a scissor box, then inverse"},
                                          SSlice{41500, "television effects"},
+                                         SSlice{75500, "into the bitmap sequence"},
+                                         SSlice{78500, "bitmap sequence, then dots and the dot grid"},
+                                         SSlice{81500, "dots, then the grid and the frame"},
                                          SSlice{126500, "the iris and the end"}),
                          [](const testing::TestParamInfo<SSlice>& info) { return "From" + std::to_string(info.param.start) + "ms"; });
 
@@ -155,8 +158,9 @@ TEST(SampleData, MatchesTheSampleWriter)
         ASSERT_TRUE(fs::is_regular_file(committed)) << relative;
         EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(committed)) << relative << " differs from what the writer makes";
     }
-    // Splash, badge, crate, model, music, the font's glyph list and its 44 glyphs.
-    EXPECT_EQ(files, 50);
+    // Splash, badge, the spinner's 8 pictures, crate, model, music, the font's
+    // glyph list and its 44 glyphs.
+    EXPECT_EQ(files, 58);
 }
 
 } // namespace
