@@ -1,8 +1,9 @@
 // Writes the binary data of the bundled sample production:
 //   vexlor_samplewriter [sample dir]
-// Below <sample dir>/data (the working directory when none is given) it (re)writes the splash and picture images, the
-// cube model with its crate texture, the block font (glyph images and the
-// list of its characters) and the music module. The settings file and the script
+// Below <sample dir>/data (the working directory when none is given) it (re)writes the splash and picture images,
+// the spinner's eight flip-book pictures, the cube model with its crate
+// texture, the block font (glyph images and the list of its characters) and
+// the music module. The settings file and the script
 // are written by hand and left alone.
 
 #include <IL/il.h>
@@ -270,6 +271,40 @@ bool WritePicture(const fs::path& path, std::string& error)
     return Save(image, path, error);
 }
 
+// A flip-book for the bitmap sequence: eight pictures of a ring of eight
+// dots on a transparent ground, the bright head one dot further round in
+// each, the dots behind it fading.
+bool WriteSpinner(const fs::path& folder, std::string& error)
+{
+    constexpr int kDots = 8;
+    for (int frame = 0; frame < kDots; ++frame)
+    {
+        CImage image(128, 128, 4);
+        for (int dot = 0; dot < kDots; ++dot)
+        {
+            const int age = (frame - dot + kDots) % kDots;
+            const double angle = M_PI / 2 - dot * (2 * M_PI / kDots); // clockwise from the top
+            const double cx = 63.5 + 42 * std::cos(angle), cy = 63.5 - 42 * std::sin(angle);
+            const double radius = 12 - age;
+            const double opacity = 255 - age * 28;
+            const std::array<uint8_t, 4> colour = age == 0 ? std::array<uint8_t, 4>{255, 235, 150, 255}
+                                                           : std::array<uint8_t, 4>{255, uint8_t(180 - age * 12),
+                                                                                    uint8_t(60 + age * 20), 0};
+            // The rim fades over a pixel, so the dots stay round when stretched.
+            for (int y = int(cy - radius) - 2; y <= int(cy + radius) + 2; ++y)
+                for (int x = int(cx - radius) - 2; x <= int(cx + radius) + 2; ++x)
+                {
+                    const double cover = std::clamp(radius + 0.5 - std::hypot(x - cx, y - cy), 0.0, 1.0);
+                    if (cover > 0)
+                        image.Set(x, y, {colour[0], colour[1], colour[2], uint8_t(std::lround(opacity * cover))});
+                }
+        }
+        if (!Save(image, folder / (std::to_string(frame + 1) + ".png"), error))
+            return false;
+    }
+    return true;
+}
+
 // Crate texture for the cube: planks in two browns inside a dark frame.
 bool WriteCrate(const fs::path& path, std::string& error)
 {
@@ -342,6 +377,7 @@ int main(int argc, char** argv)
     std::string error;
     const bool ok = WriteSplash(data / "images" / "splash.png", error) &&
                     WritePicture(data / "images" / "badge.png", error) &&
+                    WriteSpinner(data / "images" / "spinner", error) &&
                     WriteCrate(data / "models" / "crate.png", error) &&
                     WriteModel(data / "models" / "cube.vxm", error) &&
                     WriteFont(data / "fonts" / "block", error) &&

@@ -137,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Timeline, SampleProduction,
                                          SSlice{69800, "strips, then tiles vanish"},
                                          SSlice{71800, "tiles, then cells fold"},
                                          SSlice{73800, "cells fold, then cells explode in depth"},
+                                         SSlice{75500, "into the bitmap sequence"},
+                                         SSlice{78500, "bitmap sequence, then dots and the dot grid"},
+                                         SSlice{81500, "dots, then the grid and the frame"},
                                          SSlice{126500, "the iris and the end"}),
                          [](const testing::TestParamInfo<SSlice>& info) { return "From" + std::to_string(info.param.start) + "ms"; });
 
@@ -161,8 +164,9 @@ TEST(SampleData, MatchesTheSampleWriter)
         ASSERT_TRUE(fs::is_regular_file(committed)) << relative;
         EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(committed)) << relative << " differs from what the writer makes";
     }
-    // Splash, badge, crate, model, music, the font's glyph list and its 44 glyphs.
-    EXPECT_EQ(files, 50);
+    // Splash, badge, the spinner's 8 pictures, crate, model, music, the font's
+    // glyph list and its 44 glyphs.
+    EXPECT_EQ(files, 58);
 }
 
 } // namespace

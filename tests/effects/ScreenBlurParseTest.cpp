@@ -168,6 +168,20 @@ TEST(FullFrame, TruncToInt32KeepsTheX86Conversion)
         EXPECT_EQ(TruncToInt32(row.in), row.out) << row.in;
 }
 
+TEST(FullFrame, TruncToInt32OfDoublesKeepsTheFullPrecision)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double in;
+        int32_t out;
+    } cases[] = {{12.9999999999, 12},          {-12.9999999999, -12},       {2147483647.9, 2147483647},
+                 {-2147483648.0, INT32_MIN},   {2147483648.0, INT32_MIN},   {-2147483649.0, INT32_MIN},
+                 {1e300, INT32_MIN},           {nan, INT32_MIN}};
+    for (const auto& row : cases)
+        EXPECT_EQ(TruncToInt32(row.in), row.out) << row.in;
+}
+
 TEST(FullFrame, TextureBufferIndexOutsideTheListNamesEffectAndIndex)
 {
     CDemo demo;

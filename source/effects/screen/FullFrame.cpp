@@ -15,6 +15,13 @@ int32_t TruncToInt32(float value)
     return static_cast<int32_t>(value);
 }
 
+int32_t TruncToInt32(double value)
+{
+    if (!(value >= -2147483648.0 && value < 2147483648.0))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
 void ScissorOn(const CDemo* demo)
 {
     if (demo->scissorActive)
@@ -25,6 +32,25 @@ void ScissorOff(const CDemo* demo)
 {
     if (demo->scissorActive)
         glDisable(GL_SCISSOR_TEST);
+}
+
+void BeginOverlay(const CDemo* demo, int32_t width, int32_t height)
+{
+    glPushMatrix();
+    BeginOrtho(width, height);
+    ScissorOn(demo);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void EndOverlay(const CDemo* demo)
+{
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    ScissorOff(demo);
+    EndOrtho();
+    glPopMatrix();
 }
 
 void DrawFullQuad(int32_t width, int32_t height, float s0, float t0, float s1, float t1)

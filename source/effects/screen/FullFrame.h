@@ -18,11 +18,21 @@ class CTextureBuffer;
 // int32 range give INT32_MIN (0x80000000), as the x86 conversion does, so a
 // wild script value never reaches undefined behaviour.
 int32_t TruncToInt32(float value);
+// The same for positions formed in double precision.
+int32_t TruncToInt32(double value);
 
 // Enables / disables GL_SCISSOR_TEST, only while CDemo::scissorActive is set.
 // Effects call them around their final draw.
 void ScissorOn(const CDemo* demo);
 void ScissorOff(const CDemo* demo);
+
+// The flat overlays' drawing frame: the model-view matrix pushed, then
+// BeginOrtho in process pixels, the scissor test per the flag, blending
+// (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) on and the depth test off.
+// EndOverlay turns blending off, the depth test on and the scissor test off
+// per the flag, and leaves both matrix stacks as BeginOverlay found them.
+void BeginOverlay(const CDemo* demo, int32_t width, int32_t height);
+void EndOverlay(const CDemo* demo);
 
 // One GL_QUADS quad over the process area, corners (0,0), (0,H), (W,H),
 // (W,0) with the texture coordinates (s0,t0), (s0,t1), (s1,t1), (s1,t0),

@@ -1,0 +1,80 @@
+#include "effects/screen/Overlays_Bitmapsequence.h"
+
+#include "effects/screen/FullFrame.h"
+#include "resources/TextureEntry.h"
+#include "runtime/Demo.h"
+#include "script/EffectFactory.h"
+#include "script/Tokenizer.h"
+
+VEXLOR_EFFECT_CREATOR(Overlays_Bitmapsequence)
+
+Overlays_Bitmapsequence::Overlays_Bitmapsequence(CDemo* demo) : CEffect(demo)
+{
+}
+
+bool Overlays_Bitmapsequence::Init()
+{
+    numFrames = static_cast<uint32_t>(frames.size());
+    if (numFrames == 0)
+        throw "Overlays_Bitmapsequence \"" + name + "\": no frame given";
+    frameEntries.clear();
+    for (const std::string& frame : frames)
+        frameEntries.push_back(FindNamed(demo->textures, frame, "Overlays_Bitmapsequence", "texture"));
+    return true;
+}
+
+void Overlays_Bitmapsequence::Render(int32_t time)
+{
+    const int32_t t = EffectTime(time);
+    if (step.Step(t, interval.Evaluate(t)) && ++currentFrame >= numFrames)
+        currentFrame = 0;
+
+    glLoadIdentity();
+    glTranslatef(0, 0, -4);
+    glTranslatef(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t));
+    glScalef(width.Evaluate(t), height.Evaluate(t), 1);
+    glRotatef(angleX.Evaluate(t), 1, 0, 0);
+    glRotatef(angleY.Evaluate(t), 0, 1, 0);
+    glRotatef(angleZ.Evaluate(t), 0, 0, 1);
+
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    CTextureEntry* entry = frameEntries[currentFrame];
+    entry->Bind(t);
+    ScissorOn(demo);
+    glColor4f(1, 1, 1, alpha.Evaluate(t));
+    DrawQuad(-1, -1, 1, 1, 0, 0, 1, 1);
+    ScissorOff(demo);
+    entry->Unbind();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+bool Overlays_Bitmapsequence::Parse(CTokenizer& tokenizer)
+{
+    // Every "frame" appends a picture, so it is read here rather than from
+    // the table, where a repeated key keeps only its last value.
+    for (;;)
+    {
+        if (ParseKeys(tokenizer, "Overlays_Bitmapsequence",
+                      {
+                          {"interval", &interval},
+                          {"x", &x},
+                          {"y", &y},
+                          {"z", &z},
+                          {"width", &width},
+                          {"height", &height},
+                          {"angleX", &angleX},
+                          {"angleY", &angleY},
+                          {"angleZ", &angleZ},
+                          {"alpha", &alpha}
+                      }))
+            return true;
+        if (!tokenizer.TryWord("frame"))
+            return false;
+        std::string frame;
+        tokenizer.ReadStringParam(&frame);
+        frames.push_back(frame);
+    }
+}
