@@ -131,6 +131,13 @@ INSTANTIATE_TEST_SUITE_P(Timeline, SampleProduction,
                                          SSlice{28500, "saturate, then radial blur"},
                                          SSlice{34500, "box blur in a scissor box, then inverse"},
                                          SSlice{41500, "television effects"},
+                                         SSlice{42800, "the aqua surface"},
+                                         SSlice{45500, "aqua, then the Gaussian bell"},
+                                         SSlice{48500, "the bell, then lateral strips"},
+                                         SSlice{51500, "lateral strips, then the mosaic"},
+                                         SSlice{54500, "the mosaic, then pixelize"},
+                                         SSlice{57500, "pixelize, then the jittered cube"},
+                                         SSlice{60500, "the jittered cube, then water drops"},
                                          SSlice{126500, "the iris and the end"}),
                          [](const testing::TestParamInfo<SSlice>& info) { return "From" + std::to_string(info.param.start) + "ms"; });
 
