@@ -121,6 +121,26 @@ TEST_P(WaterGl, DropsSpreadOnLaterIntervalsAndTheScissorTestEndsOff)
     ExpectLeftState(*water->textureBuffer, depth);
 }
 
+TEST_P(WaterGl, TwoDropsOnOneVertexLeaveOne)
+{
+    // A 3 x 3 grid has four inner vertices; find a seed whose two drops share one.
+    uint32_t seed = 1;
+    for (;; ++seed)
+    {
+        const auto v = Sequence(seed, 4);
+        if (v[0] % 2 == v[2] % 2 && v[1] % 2 == v[3] % 2)
+            break;
+    }
+    const auto v = Sequence(seed, 2);
+    auto water = Make<Distortion_Water>("numQuadsX = 3 numQuadsY = 3 numGenerators = 2 generatorsHeight = 0.3 "
+                                        "damping = 0 interval = 1000 aspectRatio = 1.333");
+    SeedRandom(seed);
+    StartFrame(Checker());
+    water->Render(0);
+    EXPECT_TRUE(DrewExactly(seed, 4));
+    EXPECT_FLOAT_EQ(water->heights[water->previousBuffer][v[0] % 2 + 1][v[1] % 2 + 1], 0.3f) << "set, not added";
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, WaterGl, ::testing::ValuesIn(kTargets), TargetLabel);
 
 } // namespace
