@@ -225,3 +225,65 @@ void CheckLimit(const std::string& effectName, const char* key, uint64_t value, 
     if (value > limit)
         throw effectName + ": " + key + " " + std::to_string(value) + " is above the limit " + std::to_string(limit);
 }
+
+void CopyAndClear(const CTextureBuffer& buffer)
+{
+    buffer.CopyFramebuffer();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void BeginPixelDraw(const CTextureBuffer& buffer, const CDemo* demo, int32_t width, int32_t height)
+{
+    BeginOrtho(width, height);
+    buffer.Bind();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    ScissorOn(demo);
+}
+
+void EndPixelDraw(const CTextureBuffer& buffer, const CDemo* demo)
+{
+    ScissorOff(demo);
+    buffer.Unbind();
+    EndOrtho();
+}
+
+void BeginBlendedDraw(const CTextureBuffer& buffer, const CDemo* demo)
+{
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    buffer.Bind();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    ScissorOn(demo);
+}
+
+void EndBlendedDraw(const CTextureBuffer& buffer, const CDemo* demo)
+{
+    ScissorOff(demo);
+    buffer.Unbind();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void SQuadGrid::Layout(const std::string& effectName, uint32_t maxQuads)
+{
+    CheckLimit(effectName, "numQuadsX", numQuadsX, maxQuads);
+    CheckLimit(effectName, "numQuadsY", numQuadsY, maxQuads);
+    gridWidth = aspectRatio;
+    gridHeight = 1.0f;
+    if (Empty())
+        return;
+    quadWidth = gridWidth / static_cast<float>(numQuadsX);
+    quadHeight = gridHeight / static_cast<float>(numQuadsY);
+    // A grid of no width would give 0/0 coordinates; 1/numQuadsX is what the
+    // ratio means.
+    texStepX = gridWidth != 0.0f && std::isfinite(gridWidth) ? quadWidth / gridWidth
+                                                             : 1.0f / static_cast<float>(numQuadsX);
+    texStepY = quadHeight / gridHeight;
+}
+
+void SQuadGrid::PlaceInView() const
+{
+    glLoadIdentity();
+    glTranslatef(-0.5f * gridWidth, -0.5f * gridHeight, -1.2f);
+}

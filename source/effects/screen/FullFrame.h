@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "math/VertexGrid.h"
 #include "platform/Gl.h"
 
 class CDemo;
@@ -125,3 +126,81 @@ CTextureBuffer* TextureBufferAt(const CDemo* demo, int64_t index, const std::str
 // Throws "<effect>: <key> N is above the limit M" when value > limit, for
 // script counts whose work or memory would otherwise be unbounded.
 void CheckLimit(const std::string& effectName, const char* key, uint64_t value, uint64_t limit);
+
+// Frame copy, then colour and depth cleared, for the effects that redraw
+// only their own copy.
+void CopyAndClear(const CTextureBuffer& buffer);
+
+// The pixel-space draw: BeginOrtho over the process area, the buffer bound,
+// opaque white, the scissor test per flag; End undoes scissor, binding and
+// ortho in that order. Blending and the depth test are left as found.
+void BeginPixelDraw(const CTextureBuffer& buffer, const CDemo* demo, int32_t width, int32_t height);
+void EndPixelDraw(const CTextureBuffer& buffer, const CDemo* demo);
+
+// The perspective-grid draw: blending SA on, depth test off, the buffer
+// bound, opaque white, the scissor test per flag; End switches the scissor
+// test off per flag, unbinds, turns blending off and the depth test on.
+void BeginBlendedDraw(const CTextureBuffer& buffer, const CDemo* demo);
+void EndBlendedDraw(const CTextureBuffer& buffer, const CDemo* demo);
+
+// Which index the outer drawing loop runs over; overlapping quads make it visible.
+enum class EGridOrder
+{
+    ColumnsOuter, // i = 0 .. numQuadsX - 1 outer, j inner
+    RowsOuter     // j outer, i inner
+};
+
+// A flat grid of numQuadsX x numQuadsY quads, aspectRatio wide and 1 high in
+// view units, with texture coordinates running 0..1 over it.
+struct SQuadGrid
+{
+    uint32_t numQuadsX = 0;
+    uint32_t numQuadsY = 0;
+    float aspectRatio = 0.0f;
+    float gridWidth = 0.0f;
+    float gridHeight = 0.0f;
+    float quadWidth = 0.0f;
+    float quadHeight = 0.0f;
+    float texStepX = 0.0f;
+    float texStepY = 0.0f;
+
+    // Throws (CheckLimit) when a side is above maxQuads, which also catches
+    // the huge counts a negative script value becomes; then works out the
+    // sizes. A side of 0 is an empty grid.
+    void Layout(const std::string& effectName, uint32_t maxQuads);
+    bool Empty() const { return numQuadsX == 0 || numQuadsY == 0; }
+    // Vertex (i, j) of a (numQuadsX + 1)-wide row-major vertex table.
+    std::size_t Vertex(uint32_t i, uint32_t j) const { return std::size_t(j) * (std::size_t(numQuadsX) + 1) + i; }
+    // loadIdentity, then the grid centred at z = -1.2, where 1 unit fills the
+    // height of the frame's 45-degree perspective.
+    void PlaceInView() const;
+
+    // One GL_QUADS quad per cell with the corners (i,j), (i,j+1), (i+1,j+1),
+    // (i+1,j); corner (a, b) gets the texture coordinate (a * texStepX,
+    // b * texStepY) and the position corner(a, b) returns (a
+    // CVertexGrid::Triple). corner may send state of its own (a normal) first.
+    template <class Corner>
+    void Draw(EGridOrder order, Corner&& corner) const
+    {
+        const bool columnsOuter = order == EGridOrder::ColumnsOuter;
+        const uint32_t outer = columnsOuter ? numQuadsX : numQuadsY;
+        const uint32_t inner = columnsOuter ? numQuadsY : numQuadsX;
+        const auto send = [&](uint32_t a, uint32_t b) {
+            const CVertexGrid::Triple p = corner(a, b);
+            glTexCoord2f(static_cast<float>(a) * texStepX, static_cast<float>(b) * texStepY);
+            glVertex3f(p.x, p.y, p.z);
+        };
+        for (uint32_t o = 0; o < outer; ++o)
+            for (uint32_t n = 0; n < inner; ++n)
+            {
+                const uint32_t i = columnsOuter ? o : n;
+                const uint32_t j = columnsOuter ? n : o;
+                glBegin(GL_QUADS);
+                send(i, j);
+                send(i, j + 1);
+                send(i + 1, j + 1);
+                send(i + 1, j);
+                glEnd();
+            }
+    }
+};
