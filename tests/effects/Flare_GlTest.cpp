@@ -5,42 +5,14 @@
 
 #include "effects/scene/Flare_LensFlare.h"
 #include "effects/scene/Flare_Vortex.h"
-#include "effects/SceneFixture.h"
+#include "effects/ParticleFixture.h"
 #include "resources/GeneratedTexture.h"
 #include "runtime/Random.h"
 
-using namespace scene_test;
+using namespace particle_test;
 
 namespace
 {
-
-const Texel kRed{255, 0, 0, 255};
-const Texel kGreen{0, 255, 0, 255};
-const Texel kBlue{0, 0, 255, 255};
-const Texel kWhite{255, 255, 255, 255};
-const Rgb kBlack{0, 0, 0};
-const Rgb kLit{255, 255, 255};
-constexpr std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-void Constant(CCurveValue& value, float v)
-{
-    value.constant = true;
-    value.value = v;
-}
-
-Rgb Pixel(int x, int y)
-{
-    return demo_test::ReadPixel(GL_BACK, x, y);
-}
-
-// The texture matrix of the active unit (the rectangle target scales it while bound).
-std::array<float, 16> TextureMatrix()
-{
-    glMatrixMode(GL_TEXTURE);
-    const std::array<float, 16> m = Matrix(GL_TEXTURE_MATRIX);
-    glMatrixMode(GL_MODELVIEW);
-    return m;
-}
 
 class FlareGl : public SceneGl
 {
@@ -148,8 +120,7 @@ TEST_P(FlareGl, LensFlareShowsTheWholeTextureAtItsOpacity)
     EXPECT_TRUE(Near(Pixel(220, 220), {128, 0, 128})) << Show(Pixel(220, 220));
     StartFrame(0, 0, 1);
     Lens("quarters", 0.5f, 0.5f, 0.2f, 0).Render(0);
-    const std::vector<Rgba> frame = ReadRegion(0, 0, kSide, kSide);
-    for (const Rgba& p : frame)
+    for (const Rgba& p : Frame())
         ASSERT_EQ(p, (Rgba{0, 0, 255, 255}));
     EXPECT_FALSE(glIsEnabled(demo.textureTarget)); // still bound and unbound
 }
@@ -161,22 +132,16 @@ TEST_P(FlareGl, LensFlareLeavesItsStateAndIgnoresTheScissorFlag)
     glTranslatef(1, 2, 3);
     const std::array<float, 16> modelView = Matrix(GL_MODELVIEW_MATRIX);
     const std::array<float, 16> projection = Matrix(GL_PROJECTION_MATRIX);
-    glBlendFunc(GL_ONE, GL_ONE);
+    SpoilSpriteState();
     demo.scissorActive = true;
     glScissor(0, 0, 100, 100);
     Lens("white", 0.5f, 0.5f, 0.1f, 0.75f).Render(0);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     EXPECT_TRUE(Near(Pixel(256, 256), {191, 191, 191}));
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(demo.textureTarget));
-    EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-    EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
+    ExpectSpriteState(demo.textureTarget);
     EXPECT_EQ(Matrix(GL_MODELVIEW_MATRIX), modelView);
     EXPECT_EQ(Matrix(GL_PROJECTION_MATRIX), projection);
     EXPECT_EQ(CurrentColour(), (std::array<float, 4>{1, 1, 1, 0.75f}));
-    EXPECT_EQ(TextureMatrix(), kIdentity);
 
     // A scissor test already on stays on and clips the flare.
     StartFrame();
@@ -288,29 +253,17 @@ TEST_P(FlareGl, VortexLeavesItsStateWithAndWithoutRays)
         const std::array<float, 16> modelView = Matrix(GL_MODELVIEW_MATRIX);
         const std::array<float, 16> projection = Matrix(GL_PROJECTION_MATRIX);
         glColor4f(0.2f, 0.3f, 0.4f, 0.5f);
-        glBlendFunc(GL_ONE, GL_ONE);
+        SpoilSpriteState();
         SeedRandom(1);
         Flare_Vortex& v = Vortex(rays, 40);
         EXPECT_EQ(v.particles.size(), std::size_t(std::max(rays, 0)));
         v.Render(0);
-        if (rays <= 0)
-        {
-            const std::vector<Rgba> frame = ReadRegion(0, 0, kSide, kSide);
-            for (const Rgba& p : frame)
-                ASSERT_EQ(p, (Rgba{0, 0, 0, 255})) << rays;
-        }
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-        EXPECT_FALSE(glIsEnabled(demo.textureTarget));
-        EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-        EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
-        EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
+        EXPECT_EQ(LitBounds().Empty(), rays <= 0) << rays;
+        ExpectSpriteState(demo.textureTarget);
         EXPECT_EQ(Matrix(GL_MODELVIEW_MATRIX), modelView);
         EXPECT_EQ(Matrix(GL_PROJECTION_MATRIX), projection);
         EXPECT_EQ(CurrentColour(), (std::array<float, 4>{1, 1, 1, 1}));
-        EXPECT_EQ(TextureMatrix(), kIdentity);
     }
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FlareGl, testing::Values(false, true), TargetLabel);

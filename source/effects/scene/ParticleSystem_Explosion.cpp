@@ -2,26 +2,20 @@
 
 #include <cmath>
 
-#include "effects/scene/Sprites.h"
-#include "effects/screen/FullFrame.h"
-#include "resources/TextureEntry.h"
-#include "runtime/Demo.h"
 #include "runtime/Random.h"
 #include "script/EffectFactory.h"
 #include "script/Tokenizer.h"
 
 VEXLOR_EFFECT_CREATOR(ParticleSystem_Explosion)
 
-ParticleSystem_Explosion::ParticleSystem_Explosion(CDemo* demo) : CEffect(demo)
+ParticleSystem_Explosion::ParticleSystem_Explosion(CDemo* demo) : CParticleSystem(demo)
 {
 }
 
 bool ParticleSystem_Explosion::Init()
 {
-    textureEntry = FindNamed(demo->textures, texture, "ParticleSystem_Explosion", "texture");
-    CheckParticleCount("ParticleSystem_Explosion", name, numParticles);
+    InitSystem("ParticleSystem_Explosion");
     particles.assign(numParticles, Particle{});
-    SeedRandom(seed);
     for (Particle& p : particles)
     {
         p.position = CVector3(0, 0, 0);
@@ -60,10 +54,7 @@ void ParticleSystem_Explosion::Render(int32_t time)
     glRotatef(rx, 1, 0, 0);
     glRotatef(ry, 0, 1, 0);
     glRotatef(rz, 0, 0, 1);
-    BeginSprites();
-    glColor4f(color.r, color.g, color.b, a);
-    textureEntry->Bind(t);
-    ScissorOn(demo);
+    BeginParticles(t, a);
     const float s[4] = {0, 0, 1, 1};
     const float tc[4] = {0, 1, 1, 0};
     for (const Particle& p : particles)
@@ -81,9 +72,7 @@ void ParticleSystem_Explosion::Render(int32_t time)
         glEnd();
         glPopMatrix();
     }
-    ScissorOff(demo);
-    textureEntry->Unbind();
-    EndSprites();
+    EndParticles();
     glPopMatrix();
 }
 

@@ -3,10 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "effects/scene/Sprites.h"
-#include "effects/screen/FullFrame.h"
-#include "resources/TextureEntry.h"
-#include "runtime/Demo.h"
 #include "runtime/Random.h"
 #include "script/EffectFactory.h"
 #include "script/Tokenizer.h"
@@ -23,16 +19,14 @@ float LinearPathExtent(float begin, float end)
     return static_cast<float>(std::abs(static_cast<int32_t>(clamped)));
 }
 
-ParticleSystem_LinearPath::ParticleSystem_LinearPath(CDemo* demo) : CEffect(demo)
+ParticleSystem_LinearPath::ParticleSystem_LinearPath(CDemo* demo) : CParticleSystem(demo)
 {
 }
 
 bool ParticleSystem_LinearPath::Init()
 {
-    textureEntry = FindNamed(demo->textures, texture, "ParticleSystem_LinearPath", "texture");
-    CheckParticleCount("ParticleSystem_LinearPath", name, numParticles);
+    InitSystem("ParticleSystem_LinearPath");
     particles.assign(numParticles, Particle{});
-    SeedRandom(seed);
     for (Particle& p : particles)
     {
         p.phase = RandomRange(0, 1, 0);
@@ -61,10 +55,7 @@ void ParticleSystem_LinearPath::Render(int32_t time)
 
     glLoadIdentity();
     glTranslatef(systemPosX.Evaluate(t), systemPosY.Evaluate(t), systemPosZ.Evaluate(t));
-    BeginSprites();
-    glColor4f(color.r, color.g, color.b, a);
-    textureEntry->Bind(t);
-    ScissorOn(demo);
+    BeginParticles(t, a);
     for (const Particle& p : particles)
     {
         glPushMatrix();
@@ -77,9 +68,7 @@ void ParticleSystem_LinearPath::Render(int32_t time)
         DrawSpriteQuad(x - 1, y - 1, x + 1, y + 1, z);
         glPopMatrix();
     }
-    ScissorOff(demo);
-    textureEntry->Unbind();
-    EndSprites();
+    EndParticles();
     glPopMatrix();
 }
 

@@ -2,6 +2,8 @@
 
 #include "effects/screen/FullFrame.h"
 #include "platform/Gl.h"
+#include "resources/TextureEntry.h"
+#include "runtime/Demo.h"
 #include "runtime/Random.h"
 
 void CheckParticleCount(const char* className, const std::string& name, uint64_t count)
@@ -42,4 +44,26 @@ CVector3 RandomZyx(const SRandomRange& z, const SRandomRange& y, const SRandomRa
     const float vy = RandomRange(y.lo, y.hi, y.gap);
     const float vx = RandomRange(x.lo, x.hi, x.gap);
     return CVector3(vx, vy, vz);
+}
+
+void CParticleSystem::InitSystem(const char* className)
+{
+    textureEntry = FindNamed(demo->textures, texture, className, "texture");
+    CheckParticleCount(className, name, numParticles);
+    SeedRandom(seed);
+}
+
+void CParticleSystem::BeginParticles(int32_t t, float a)
+{
+    BeginSprites();
+    glColor4f(color.r, color.g, color.b, a);
+    textureEntry->Bind(t);
+    ScissorOn(demo);
+}
+
+void CParticleSystem::EndParticles()
+{
+    ScissorOff(demo);
+    textureEntry->Unbind();
+    EndSprites();
 }

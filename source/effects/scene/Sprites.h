@@ -7,7 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "math/Color.h"
 #include "math/Vector3.h"
+#include "runtime/Effect.h"
+#include "script/CurveValue.h"
+
+class CTextureEntry;
 
 // Most particles (rays, squares) one effect takes: a count read unsigned
 // turns a "-1" into 4294967295, which would allocate without bound.
@@ -33,3 +38,32 @@ struct SRandomRange
 
 // A vector drawn z first, then y, then x: seeded pictures depend on the order.
 CVector3 RandomZyx(const SRandomRange& z, const SRandomRange& y, const SRandomRange& x);
+
+// What the seeded particle systems share: a count and a seed for Init, a
+// texture, colour and opacity for all particles, sizes drawn between two
+// bounds, and an origin in the eye coordinates of the frame's perspective.
+class CParticleSystem : public CEffect
+{
+public:
+    explicit CParticleSystem(CDemo* demo) : CEffect(demo) {}
+
+    uint32_t numParticles = 0;
+    CCurveValue evolution;
+    std::string texture;
+    float particleMinSize = 0.0f;
+    float particleMaxSize = 0.0f;
+    CCurveValue alpha;
+    CCurveValue systemPosX, systemPosY, systemPosZ;
+    CColor color; // its alpha is not drawn
+    uint32_t seed = 0;
+    CTextureEntry* textureEntry = nullptr; // the driver's
+
+protected:
+    // Looks the texture up, checks the count (both throw) and seeds the
+    // generator that every effect shares; the particles' draws follow.
+    void InitSystem(const char* className);
+    // Around the particles: blending, the colour at opacity a, the texture
+    // bound at t and the scissor flag honoured; EndParticles undoes them.
+    void BeginParticles(int32_t t, float a);
+    void EndParticles();
+};
