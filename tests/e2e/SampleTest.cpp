@@ -131,6 +131,12 @@ INSTANTIATE_TEST_SUITE_P(Timeline, SampleProduction,
                                          SSlice{28500, "saturate, then radial blur"},
                                          SSlice{34500, "box blur in a scissor box, then inverse"},
                                          SSlice{41500, "television effects"},
+                                         SSlice{84500, "lens flares over the sky"},
+                                         SSlice{87500, "lens flares, then the vortex"},
+                                         SSlice{90500, "the vortex, then expansion particles"},
+                                         SSlice{93500, "expansion, then fire particles"},
+                                         SSlice{96500, "fire, then the explosion"},
+                                         SSlice{99500, "the explosion, then the linear paths"},
                                          SSlice{126500, "the iris and the end"}),
                          [](const testing::TestParamInfo<SSlice>& info) { return "From" + std::to_string(info.param.start) + "ms"; });
 
@@ -155,8 +161,8 @@ TEST(SampleData, MatchesTheSampleWriter)
         ASSERT_TRUE(fs::is_regular_file(committed)) << relative;
         EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(committed)) << relative << " differs from what the writer makes";
     }
-    // Splash, badge, crate, model, music, the font's glyph list and its 44 glyphs.
-    EXPECT_EQ(files, 50);
+    // Splash, badge, flare, spark, crate, model, music, the font's glyph list and its 44 glyphs.
+    EXPECT_EQ(files, 52);
 }
 
 } // namespace
