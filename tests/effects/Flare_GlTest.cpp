@@ -153,6 +153,22 @@ TEST_P(FlareGl, LensFlareLeavesItsStateAndIgnoresTheScissorFlag)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_P(FlareGl, LensFlareDrawsOnlyItsFirstTexture)
+{
+    SolidTexture("red", kRed);
+    SolidTexture("green", kGreen);
+    Flare_LensFlare& flare = Lens("red", 0.5f, 0.5f, 0.1f, 1);
+    for (std::string* name : {&flare.texture02, &flare.texture03, &flare.texture04, &flare.texture05,
+                              &flare.texture06, &flare.texture07})
+        *name = "green";
+    ASSERT_TRUE(flare.Init());
+    ASSERT_EQ(flare.textureEntries[6], demo.textures["green"]);
+    flare.Render(0);
+    for (const Rgba& p : Frame())
+        ASSERT_EQ(p.g, 0);
+    EXPECT_TRUE(Near(Pixel(256, 256), {255, 0, 0}));
+}
+
 TEST_P(FlareGl, LensFlareBindsItsTextureAtTimeZero)
 {
     CTextureEntry generated(CTextureEntry::kGenerated, demo.textureTarget);

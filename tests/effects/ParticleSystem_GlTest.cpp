@@ -293,6 +293,30 @@ TEST_P(ParticleSystemGl, LinearPathRunsTowardIncreasingCoordinates)
     EXPECT_TRUE(Frame() == forward);
 }
 
+TEST_P(ParticleSystemGl, RelativeTimingCountsTheCurvesFromBegin)
+{
+    SolidTexture("white", kWhite);
+    std::vector<std::vector<Rgba>> constant;
+    for (float e : {0.0f, 1.0f})
+    {
+        StartFrame();
+        ParticleSystem_Explosion& b = Burst(20, 9);
+        Constant(b.evolution, e);
+        b.Render(0);
+        constant.push_back(Frame());
+    }
+    ParticleSystem_Explosion& b = Burst(20, 9);
+    Block block("begin = 5000 relativeTiming = true "
+                "evolution = curve(\"Linear\") { value = (0, 0) value = (1000, 1) } }");
+    ASSERT_TRUE(b.Parse(block.tokenizer));
+    StartFrame();
+    b.Render(5000);
+    EXPECT_TRUE(Frame() == constant[0]);
+    StartFrame();
+    b.Render(6000);
+    EXPECT_TRUE(Frame() == constant[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ParticleSystemGl, testing::Values(false, true), TargetLabel);
 
 } // namespace
