@@ -55,8 +55,8 @@ void ParticleSystem_Explosion::Render(int32_t time)
     glRotatef(ry, 0, 1, 0);
     glRotatef(rz, 0, 0, 1);
     BeginParticles(t, a);
-    const float s[4] = {0, 0, 1, 1};
-    const float tc[4] = {0, 1, 1, 0};
+    const float texS[4] = {0, 0, 1, 1};
+    const float texT[4] = {0, 1, 1, 0};
     for (const Particle& p : particles)
     {
         glPushMatrix();
@@ -66,7 +66,7 @@ void ParticleSystem_Explosion::Render(int32_t time)
         glBegin(GL_QUADS);
         for (std::size_t k = 0; k < turnedCorners.size(); ++k)
         {
-            glTexCoord2f(s[k], tc[k]);
+            glTexCoord2f(texS[k], texT[k]);
             glVertex3f(c.x + turnedCorners[k].x, c.y + turnedCorners[k].y, c.z + turnedCorners[k].z);
         }
         glEnd();

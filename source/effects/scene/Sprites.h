@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared pieces of the sprite and particle effects: the blended, depth-free
-// drawing they all do, their textured quad, the particle-count limit and the
-// vector draws of their respawns.
+// drawing they all do, their textured quad, the particle-count limit, the
+// vector draws of their starts and respawns, and the base of the seeded
+// particle systems.
 
 #include <cstdint>
 #include <string>
