@@ -1,9 +1,9 @@
 // Writes the binary data of the bundled sample production:
 //   vexlor_samplewriter [sample dir]
 // Below <sample dir>/data (the working directory when none is given) it (re)writes the splash and picture images,
-// the spinner's eight flip-book pictures, the cube model with its crate
-// texture, the block font (glyph images and the list of its characters) and
-// the music module. The settings file and the script
+// the spinner's eight flip-book pictures, the flare and particle sprites, the
+// cube model with its crate texture, the block font (glyph images and the list
+// of its characters) and the music module. The settings file and the script
 // are written by hand and left alone.
 
 #include <IL/il.h>
@@ -305,6 +305,38 @@ bool WriteSpinner(const fs::path& folder, std::string& error)
     return true;
 }
 
+// The flare: a warm glow with a faint ring, on a ground that is transparent
+// well inside the border, so a stretched flare shows no edge.
+bool WriteFlare(const fs::path& path, std::string& error)
+{
+    CImage image(128, 128, 4);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const double r = std::hypot(x - 63.5, y - 63.5);
+            const double core = std::exp(-(r / 16) * (r / 16));
+            const double halo = 0.25 * std::exp(-(r / 40) * (r / 40));
+            const double ring = 0.3 * std::exp(-((r - 46) / 4) * ((r - 46) / 4));
+            const double fade = std::clamp((62 - r) / 6, 0.0, 1.0);
+            const double a = std::min(1.0, core + halo + ring) * fade;
+            image.Set(x, y, {255, uint8_t(230 + 25 * core), uint8_t(190 + 65 * core), uint8_t(std::lround(a * 255))});
+        }
+    return Save(image, path, error);
+}
+
+// A particle: a soft white dot whose alpha falls to nothing at its rim.
+bool WriteSpark(const fs::path& path, std::string& error)
+{
+    CImage image(64, 64, 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const double t = std::clamp(1 - std::hypot(x - 31.5, y - 31.5) / 30, 0.0, 1.0);
+            image.Set(x, y, {255, 255, 255, uint8_t(std::lround(t * t * 255))});
+        }
+    return Save(image, path, error);
+}
+
 // Crate texture for the cube: planks in two browns inside a dark frame.
 bool WriteCrate(const fs::path& path, std::string& error)
 {
@@ -378,6 +410,8 @@ int main(int argc, char** argv)
     const bool ok = WriteSplash(data / "images" / "splash.png", error) &&
                     WritePicture(data / "images" / "badge.png", error) &&
                     WriteSpinner(data / "images" / "spinner", error) &&
+                    WriteFlare(data / "images" / "flare.png", error) &&
+                    WriteSpark(data / "images" / "spark.png", error) &&
                     WriteCrate(data / "models" / "crate.png", error) &&
                     WriteModel(data / "models" / "cube.vxm", error) &&
                     WriteFont(data / "fonts" / "block", error) &&

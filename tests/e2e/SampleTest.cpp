@@ -147,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(Timeline, SampleProduction,
                                          SSlice{75500, "into the bitmap sequence"},
                                          SSlice{78500, "bitmap sequence, then dots and the dot grid"},
                                          SSlice{81500, "dots, then the grid and the frame"},
+                                         SSlice{84500, "lens flares over the sky"},
+                                         SSlice{87500, "lens flares, then the vortex"},
+                                         SSlice{90500, "the vortex, then expansion particles"},
+                                         SSlice{93500, "expansion, then fire particles"},
+                                         SSlice{96500, "fire, then the explosion"},
+                                         SSlice{99500, "the explosion, then the linear paths"},
                                          SSlice{126500, "the iris and the end"}),
                          [](const testing::TestParamInfo<SSlice>& info) { return "From" + std::to_string(info.param.start) + "ms"; });
 
@@ -171,9 +177,9 @@ TEST(SampleData, MatchesTheSampleWriter)
         ASSERT_TRUE(fs::is_regular_file(committed)) << relative;
         EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(committed)) << relative << " differs from what the writer makes";
     }
-    // Splash, badge, the spinner's 8 pictures, crate, model, music, the font's
-    // glyph list and its 44 glyphs.
-    EXPECT_EQ(files, 58);
+    // Splash, badge, flare, spark, the spinner's 8 pictures, crate, model,
+    // music, the font's glyph list and its 44 glyphs.
+    EXPECT_EQ(files, 60);
 }
 
 } // namespace
