@@ -42,11 +42,11 @@ bool System_ClearFramebuffer::Parse(CTokenizer& tokenizer)
     // clear undefined, so the block is refused with the key's name.
     return ParseKeys(tokenizer, "System_ClearFramebuffer",
                      {
-                         {"clearColor", &clearColor, true},
-                         {"clearStencil", &clearStencil, true},
-                         {"clearDepth", &clearDepth, true},
+                         {"clearColor", &clearColor},
+                         {"clearStencil", &clearStencil},
+                         {"clearDepth", &clearDepth},
                          {"colorValue", &colorValue},
-                         {"stencilValue", &stencilValue, true},
-                         {"depthValue", &depthValue, true}
+                         {"stencilValue", &stencilValue},
+                         {"depthValue", &depthValue}
                      });
 }
