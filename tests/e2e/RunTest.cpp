@@ -213,7 +213,7 @@ TEST_F(EndToEnd, LoopRestartsUntilEscape)
     const vexlor_test::RunResult run = child.Wait(20s);
     const std::vector<std::string> log = production.Log();
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
-    const std::regex fpsLine("   \xB7 time +([0-9]+)ms : +[0-9]+ fps");
+    const std::regex fpsLine("   \xB7 time +([0-9]+)ms : +([0-9]+) fps");
     int lines = 0;
     for (const std::string& l : log)
     {
@@ -222,6 +222,9 @@ TEST_F(EndToEnd, LoopRestartsUntilEscape)
         {
             ++lines;
             EXPECT_LE(std::stoi(m[1]), 1300) << l;
+            // Every loop measures real frames, not the restart's jump.
+            EXPECT_GE(std::stoi(m[1]), 1000) << l;
+            EXPECT_GT(std::stoi(m[2]), 0) << l;
         }
     }
     EXPECT_GE(lines, 2) << Joined(log);
@@ -390,6 +393,41 @@ TEST_F(EndToEnd, ScriptClearReachesTheWholeWindowThroughTheProcessArea)
         EXPECT_NEAR(g, 102, 2) << x << "," << y;
         EXPECT_NEAR(b, 153, 2) << x << "," << y;
     }
+}
+
+TEST_F(EndToEnd, SceneOfARejectedModelLeavesTheFrameToTheOtherLayers)
+{
+    Production production("  EndTime = 60000\n",
+                          kClearScript +
+                              "model { name = \"ship\" file = \"data/ship.vxm\" texturesPath = \"data\" }\n"
+                              "effect(\"Scene_Standard\") { name = \"scene\" begin = 0 end = 100000 layer = 1\n"
+                              "  modelName = \"ship\" camera = \"Camera01\" fps = 25 }\n");
+    production.dir.Write("data/ship.vxm", "not a model at all");
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(1500ms);
+    vexlor_test::WindowImage image;
+    const bool captured = vexlor_test::CaptureWindow(window, image);
+    vexlor_test::SendKey(window, "Escape");
+    const vexlor_test::RunResult run = child.Wait(20s);
+    const std::vector<std::string> log = production.Log();
+    EXPECT_EQ(run.exitStatus, 0) << run.errorText;
+    // The clear below the scene reaches the window.
+    ASSERT_TRUE(captured);
+    int r = -1, g = -1, b = -1;
+    ASSERT_TRUE(image.Pixel(320, 240, r, g, b));
+    EXPECT_NEAR(r, 51, 2);
+    EXPECT_NEAR(g, 102, 2);
+    EXPECT_NEAR(b, 153, 2);
+    // One line tells of the camera; no failure a frame.
+    const std::string told = "Scene_Standard \"scene\": model \"ship\" has no camera \"Camera01\"; drawn with the identity view";
+    EXPECT_EQ(std::count(log.begin(), log.end(), told), 1) << Joined(log);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("Error while playing") != std::string::npos; }),
+              0)
+        << Joined(log);
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
 }
 
 TEST_F(EndToEnd, WrappedTextureBufferCountIsAConstructionError)
