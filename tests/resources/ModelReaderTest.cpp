@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "lib/ModelWriter.h"
+#include "resources/Model.h"
 #include "resources/ModelReader.h"
+#include "runtime/DemoFixture.h"
+#include "runtime/Log.h"
 #include "runtime/Stream.h"
 
 namespace {
@@ -267,6 +270,30 @@ TEST(ModelReader, NodeWithAWrongEndTagIsLeftOutAndReadingGoesOn)
         EXPECT_EQ(loaded.root->GetChild(2)->parent, loaded.root);
         EXPECT_EQ(loaded.scene.dropped.size(), 1u);
     }
+}
+
+TEST(ModelReader, TheModelLogsWhatWasLeftOutAndWhatWasRejected)
+{
+    demo_test::ScratchDir scratch;
+    CLog log(true, "demoLog.txt");
+    CModelWriter damaged = FullModel();
+    damaged.root.children[3].endTagOverride = 7;
+    CModelWriter rejected = FullModel();
+    rejected.minor = 1;
+    for (const CModelWriter* writer : {&damaged, &rejected})
+    {
+        std::vector<uint8_t> bytes = writer->Write();
+        CMemoryStream stream;
+        stream.SetBuffer(bytes.data(), int32_t(bytes.size()));
+        CModel model("ship", "ship.vxm", "", GL_TEXTURE_2D);
+        EXPECT_EQ(model.Load(stream, &log), writer == &damaged);
+    }
+    log.Close();
+    const std::vector<std::string> lines = demo_test::Lines(scratch.dir.Read("demoLog.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Model file \"ship.vxm\": node \"Orphan\" left out: wrong end tag at byte ", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[1], "Model file \"ship.vxm\" rejected: not a model file (header)");
 }
 
 // Damaged copies of one good file: each must be rejected as a whole.
