@@ -100,16 +100,35 @@ protected:
         dir.Write("data/script.txt", "\n");
         mix = dir.Path("mix.raw");
     }
-    void Settings(const std::string& extra)
+    struct Step
+    {
+        std::chrono::milliseconds wait;
+        const char* key; // nullptr: only the wait
+    };
+    // Plays with the settings, pressing each key after its wait, then Escape.
+    vexlor_test::RunResult Play(const std::string& extraSettings, const std::vector<Step>& steps)
     {
         dir.Write("data/settings.txt", "settings\n{\n  Title = \"Music\"\n  MusicFile = \"data/tune.wav\"\n"
                                        "  ScriptFile = \"data/script.txt\"\n  log = true\n  music = true\n"
                                        "  defaultWindowSizeX = 320\n  defaultWindowSizeY = 240\n" +
-                                           extra + "}\n");
-    }
-    std::vector<std::string> Env() const
-    {
-        return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mix, "NO_AT_BRIDGE=1"};
+                                           extraSettings + "}\n");
+        vexlor_test::ChildProcess child(VEXLOR_BINARY, dir.Path(),
+                                        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mix, "NO_AT_BRIDGE=1"});
+        const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: Music", 20s);
+        EXPECT_NE(window, 0u);
+        if (window != 0)
+        {
+            for (const Step& step : steps)
+            {
+                std::this_thread::sleep_for(step.wait);
+                if (step.key)
+                {
+                    EXPECT_TRUE(vexlor_test::SendKey(window, step.key, 20ms)) << step.key;
+                }
+            }
+            vexlor_test::SendKey(window, "Escape");
+        }
+        return child.Wait(20s);
     }
 
     vexlor_test::TempDir dir;
@@ -118,13 +137,7 @@ protected:
 
 TEST_F(MusicEndToEnd, ALoopLongerThanTheMusicHasItInEveryLoop)
 {
-    Settings("  EndTime = 1500\n  loop = true\n");
-    vexlor_test::ChildProcess child(VEXLOR_BINARY, dir.Path(), Env());
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: Music", 20s);
-    ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(6500ms);
-    vexlor_test::SendKey(window, "Escape");
-    const vexlor_test::RunResult run = child.Wait(20s);
+    const vexlor_test::RunResult run = Play("  EndTime = 1500\n  loop = true\n", {{6500ms, nullptr}});
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
 
     const std::vector<Stretch> runs = Stretches(mix);
@@ -148,19 +161,8 @@ TEST_F(MusicEndToEnd, ALoopLongerThanTheMusicHasItInEveryLoop)
 
 TEST_F(MusicEndToEnd, HomeAfterTheEndPlaysItAgainAndPauseSilencesIt)
 {
-    Settings("  EndTime = 60000\n");
-    vexlor_test::ChildProcess child(VEXLOR_BINARY, dir.Path(), Env());
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: Music", 20s);
-    ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(2000ms);
-    EXPECT_TRUE(vexlor_test::SendKey(window, "Home", 20ms));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(vexlor_test::SendKey(window, "space", 20ms));
-    std::this_thread::sleep_for(800ms);
-    EXPECT_TRUE(vexlor_test::SendKey(window, "space", 20ms));
-    std::this_thread::sleep_for(1500ms);
-    vexlor_test::SendKey(window, "Escape");
-    const vexlor_test::RunResult run = child.Wait(20s);
+    const vexlor_test::RunResult run =
+        Play("  EndTime = 60000\n", {{2000ms, "Home"}, {300ms, "space"}, {800ms, "space"}, {1500ms, nullptr}});
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
     const std::vector<std::string> log = demo_test::Lines(dir.Read("demoLog.txt"));
     EXPECT_NE(std::find(log.begin(), log.end(), "Pause demo."), log.end());
