@@ -31,6 +31,8 @@ namespace
 {
 
 constexpr double kVersion = 2.0;
+// How far music and picture may stand apart when playing resumes.
+constexpr long long kMusicDriftMs = 20;
 // The frame perspective; the aspect is the single-precision 1.333.
 constexpr double kFrameAspect = static_cast<double>(1.333f);
 
@@ -423,7 +425,14 @@ void CDemo::ProcessKeys()
             log->WriteLine("Resume demo.");
             timer->Resume();
             if (settings.music)
+            {
+                // A seek or a loop restart while paused moved the clock's
+                // reference; the music goes where the picture resumes.
+                const int32_t t = timer->GetTime();
+                if (std::llabs(static_cast<long long>(sound->GetPosition()) - t) > kMusicDriftMs)
+                    sound->SetPosition(t);
                 sound->Play();
+            }
         }
         else
         {
