@@ -363,7 +363,7 @@ void CDemo::RestartLoop()
     timer->Start();
     timer->SetTime(static_cast<int>(settings.StartTime));
     // The music may have ended before EndTime: the seek brings it back, and
-    // it sounds unless the player is paused.
+    // it sounds unless the player paused it (with music off it plays muted).
     sound->SetPosition(static_cast<int>(settings.StartTime));
     if (!paused || !settings.music)
         sound->Play();

@@ -74,7 +74,6 @@ void Bitmap_Blur::Render(int32_t time)
 
 bool Bitmap_Blur::Parse(CTokenizer& tokenizer)
 {
-    // Every key must be given: an omitted one would leave the picture undefined.
     return ParseKeys(tokenizer, "Bitmap_Blur",
                      {
                          {"texture", &texture},

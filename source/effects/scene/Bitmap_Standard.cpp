@@ -49,7 +49,6 @@ void Bitmap_Standard::Render(int32_t time)
 
 bool Bitmap_Standard::Parse(CTokenizer& tokenizer)
 {
-    // Every key must be given: an omitted one would leave the picture undefined.
     return ParseKeys(tokenizer, "Bitmap_Standard",
                      {
                          {"texture", &texture},

@@ -90,7 +90,6 @@ void Text_Static::Render(int32_t time)
 
 bool Text_Static::Parse(CTokenizer& tokenizer)
 {
-    // text, align and color have defaults; the others must be given.
     return ParseKeys(tokenizer, "Text_Static",
                      {
                          {"alphabet", &alphabet},
