@@ -123,12 +123,10 @@ void AudioChannel::Mix(int16_t* samples, int frames)
             }
             done += static_cast<int>(got);
             position += static_cast<int64_t>(got);
+            // At the end the channel is silent but stays playing, so a seek
+            // back within the music sounds again at once.
             if (got < want)
-            {
-                // The end: the channel stops where the music ends.
-                playing = false;
                 break;
-            }
         }
     }
     std::fill(samples + 2 * done, samples + 2 * frames, int16_t{0});
@@ -186,8 +184,7 @@ void Audio::Play(AudioChannel* target)
     if (!target || target != channel.get())
         return;
     Lock();
-    if (target->position < target->decoder->Length())
-        target->playing = true;
+    target->playing = true;
     Unlock();
 }
 
@@ -263,8 +260,6 @@ void Audio::Lock()
     silentMark += frames * frequency / kAudioRate;
     const int64_t length = channel->decoder->Length();
     channel->position = std::min(channel->position + frames, length);
-    if (channel->position >= length)
-        channel->playing = false;
 }
 
 void Audio::Unlock()

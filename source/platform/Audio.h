@@ -60,6 +60,7 @@ public:
     void Mix(int16_t* samples, int frames);
 
     std::unique_ptr<AudioDecoder> decoder;
+    // Set by Play, cleared by Pause; the end of the music does not clear it.
     bool playing = false;
     float gain = 1.0f;
     int64_t position = 0;
@@ -85,7 +86,8 @@ public:
     AudioChannel* LoadModule(const void* data, std::size_t size);
     AudioChannel* LoadStream(const void* data, std::size_t size);
 
-    // Starts, or continues where it was paused.
+    // Starts, or continues where it was paused. A channel at the end of its
+    // music stays silent until a seek moves it back.
     void Play(AudioChannel* channel);
     void Pause(AudioChannel* channel);
     bool IsPlaying(AudioChannel* channel);

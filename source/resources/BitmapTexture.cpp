@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "resources/BmpHeader.h"
 #include "runtime/Log.h"
 #include "runtime/Stream.h"
 #include "script/Tokenizer.h"
@@ -227,9 +228,10 @@ void CBitmapTexture::ScaleColors(CPixels& pixels) const
 
 bool CBitmapTexture::LoadImage(CStream* stream, bool filters, CPixels& out)
 {
-    const std::vector<uint8_t> bytes = WholeStream(stream);
+    std::vector<uint8_t> bytes = WholeStream(stream);
     if (bytes.empty() || !CompletePngOrOtherFormat(bytes))
         return false;
+    ToClassicBmpHeader(bytes);
 
     ILuint image = 0;
     ilGenImages(1, &image);

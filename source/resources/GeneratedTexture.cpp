@@ -5,30 +5,13 @@
 
 #include "resources/BitmapTexture.h"
 #include "resources/TextureGenerator.h"
+#include "runtime/Interval.h"
 #include "script/Tokenizer.h"
 
 namespace {
 
 const char* const kGeneratorKeywords[] = {"WhiteNoise", "Fractal_Mandelbrot", "Caustics",
                                           "PerlinNoise", "Clouds", "Fire"};
-
-// The period of a bind: the interval truncated toward zero and taken as an
-// unsigned number, so a negative interval is a very long one. A period that
-// truncates to 0 counts as 1: the phase stays 0 and nothing wraps.
-uint32_t PeriodOf(float interval)
-{
-    if (!(interval > -1.0f && interval < 1.0f))
-    {
-        if (interval >= 4294967295.0f)
-            return std::numeric_limits<uint32_t>::max();
-        if (interval <= -2147483648.0f)
-            return 0x80000000u;
-        if (interval >= 1.0f)
-            return static_cast<uint32_t>(interval);
-        return static_cast<uint32_t>(static_cast<int32_t>(interval));
-    }
-    return 1;
-}
 
 } // namespace
 
@@ -152,7 +135,7 @@ bool CGeneratedTexture::Init()
 
 void CGeneratedTexture::Bind(int32_t time)
 {
-    phase = static_cast<uint32_t>(time) % PeriodOf(interval.Evaluate(time));
+    phase = static_cast<uint32_t>(time) % IntervalPeriod(interval.Evaluate(time));
     glEnable(target);
     glBindTexture(target, textureId);
     // Without a generator (no type) the picture stays black.

@@ -23,7 +23,12 @@ bool CModel::Load(CStream& stream, CLog* log)
     if (!scene)
         scene = std::make_unique<CScene>();
     if (scene->Load(stream))
+    {
+        if (log)
+            for (const std::string& left : scene->dropped)
+                log->WriteLine("Model file \"" + file + "\": " + left);
         return true;
+    }
     if (log)
         log->WriteLine("Model file \"" + file + "\" rejected: " + scene->error);
     return false;

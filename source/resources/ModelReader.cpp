@@ -40,12 +40,15 @@ CSceneNode* CScene::Load(CStream& stream)
     root.reset();
     materials.clear();
     error.clear();
+    dropped.clear();
     try
     {
         if (!ReadHeader(stream))
             throw std::string("not a model file (header)");
         ReadMaterials(stream);
         std::unique_ptr<CSceneNode> node = ReadNode(stream, this);
+        if (!node)
+            throw dropped.back();
         root = std::move(node);
     }
     catch (const std::string& message)
@@ -105,18 +108,25 @@ std::unique_ptr<CSceneNode> CScene::ReadNode(CStream& stream, CScene* owner, int
         throw "damaged base data of node \"" + name + "\"" + At(stream);
     if (!node->Read(stream))
         throw "damaged data of node \"" + name + "\"" + At(stream);
-    if (stream.Tell() - start - baseSize != dataSize)
-        throw "data size of node \"" + name + "\" does not match its data";
+    const int64_t typeSize = stream.Tell() - start - baseSize;
     uint32_t endTag = 0;
     if (!stream.ReadUInt(endTag))
         throw "truncated node \"" + name + "\"";
     if (endTag != kEndTag)
-        throw "wrong end tag of node \"" + name + "\"" + At(stream);
+    {
+        // The node and its children are left out; the caller reads its next
+        // child from here.
+        dropped.push_back("node \"" + name + "\" left out: wrong end tag" + At(stream));
+        return nullptr;
+    }
+    if (typeSize != dataSize)
+        throw "data size of node \"" + name + "\" does not match its data";
 
     if (childCount > 0 && int64_t(childCount) * kSmallestNodeRecord > BytesLeft(stream))
         throw "child count " + std::to_string(childCount) + " of node \"" + name + "\" exceeds the data";
     for (int32_t i = 0; i < childCount; ++i)
-        node->AddChild(ReadNode(stream, owner, depth + 1));
+        if (std::unique_ptr<CSceneNode> child = ReadNode(stream, owner, depth + 1))
+            node->AddChild(std::move(child));
 
     node->UpdateWorldMatrix(0);
     return node;

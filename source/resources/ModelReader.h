@@ -14,9 +14,10 @@ class CStream;
 //
 // The reader trusts nothing in the file: counts are checked against the bytes
 // left before anything is allocated, indices against the arrays they index,
-// nesting is capped, and every node must end with its tag exactly where its
-// data size says. Any damage rejects the whole file: the scene then holds no
-// materials and no root, and error tells why.
+// and nesting is capped. A node whose end tag is wrong is left out with its
+// children, and reading goes on right after that tag (dropped tells which).
+// Any other damage rejects the whole file, as does a root left out: the
+// scene then holds no materials and no root, and error tells why.
 class CScene
 {
 public:
@@ -27,12 +28,14 @@ public:
     std::unique_ptr<CSceneNode> root;
     std::vector<std::unique_ptr<CMaterial>> materials;
     std::string error;
+    std::vector<std::string> dropped;
 
     // The root, or none for a rejected file.
     CSceneNode* Load(CStream& stream);
     bool ReadHeader(CStream& stream);
     // Throw a message on damaged data.
     void ReadMaterials(CStream& stream);
+    // Null for a node left out.
     std::unique_ptr<CSceneNode> ReadNode(CStream& stream, CScene* owner, int32_t depth = 0);
 
     // First material of that exact name, in file order.

@@ -31,6 +31,8 @@ namespace
 {
 
 constexpr double kVersion = 2.0;
+// How far music and picture may stand apart when playing resumes.
+constexpr long long kMusicDriftMs = 20;
 // The frame perspective; the aspect is the single-precision 1.333.
 constexpr double kFrameAspect = static_cast<double>(1.333f);
 
@@ -311,16 +313,13 @@ bool CDemo::Play()
         {
             ProcessMessagesAndKeys();
             currentTime = timer->GetTime();
+            bool restarted = false;
             if (static_cast<uint32_t>(currentTime) > settings.EndTime)
             {
                 if (settings.loop)
                 {
-                    frameCounter = 0;
-                    timeMark = 0;
-                    timer->Start();
-                    timer->SetTime(static_cast<int>(settings.StartTime));
-                    sound->Play();
-                    sound->SetPosition(static_cast<int>(settings.StartTime));
+                    RestartLoop();
+                    restarted = true;
                 }
                 else
                     finished = true;
@@ -329,28 +328,71 @@ bool CDemo::Play()
             if (!paused && window->IsOpen())
             {
                 RenderFrame();
-                if (static_cast<int64_t>(currentTime) - timeMark >= 1000)
+                // The frame past the end belongs to no measure: the next one
+                // starts afresh at StartTime.
+                if (!restarted)
                 {
-                    fps = frameCounter;
-                    log->WriteLine("   \xB7 time %6dms : %3d fps", currentTime, frameCounter);
-                    timeMark = currentTime;
-                    frameCounter = 0;
+                    if (static_cast<int64_t>(currentTime) - timeMark >= 1000)
+                    {
+                        fps = frameCounter;
+                        log->WriteLine("   \xB7 time %6dms : %3d fps", currentTime, frameCounter);
+                        timeMark = currentTime;
+                        frameCounter = 0;
+                    }
+                    ++frameCounter;
                 }
-                ++frameCounter;
             }
         }
         catch (const std::string& message)
         {
-            log->WriteLine(" Error while playing demo (%dms): %s", currentTime, message.c_str());
+            LogPlaybackError(message);
         }
         catch (...)
         {
-            log->WriteLine(" Error while playing demo (%dms): Unknown cause", currentTime);
+            LogPlaybackError("Unknown cause");
         }
     }
 
+    EndPlaybackErrorRepeats();
     log->WriteLine("Demo finished.");
     return true;
+}
+
+void CDemo::RestartLoop()
+{
+    timer->Start();
+    timer->SetTime(static_cast<int>(settings.StartTime));
+    // The music may have ended before EndTime: the seek brings it back, and
+    // it sounds unless the player paused it (with music off it plays muted).
+    sound->SetPosition(static_cast<int>(settings.StartTime));
+    if (!paused || !settings.music)
+        sound->Play();
+    frameCounter = 0;
+    timeMark = static_cast<int32_t>(settings.StartTime);
+}
+
+void CDemo::LogPlaybackError(const std::string& message)
+{
+    // A failure that comes back frame after frame is written once; its
+    // repeats are counted until another failure comes or playback ends.
+    if (failureLogged && message == lastFailure)
+    {
+        ++failureRepeats;
+        lastFailureTime = currentTime;
+        return;
+    }
+    EndPlaybackErrorRepeats();
+    log->WriteLine(" Error while playing demo (%dms): %s", currentTime, message.c_str());
+    failureLogged = true;
+    lastFailure = message;
+    lastFailureTime = currentTime;
+}
+
+void CDemo::EndPlaybackErrorRepeats()
+{
+    if (failureRepeats > 0)
+        log->WriteLine(" The same error came %d more times, the last at %dms.", failureRepeats, lastFailureTime);
+    failureRepeats = 0;
 }
 
 void CDemo::ProcessMessagesAndKeys()
@@ -383,7 +425,14 @@ void CDemo::ProcessKeys()
             log->WriteLine("Resume demo.");
             timer->Resume();
             if (settings.music)
+            {
+                // A seek or a loop restart while paused moved the clock's
+                // reference; the music goes where the picture resumes.
+                const int32_t t = timer->GetTime();
+                if (std::llabs(static_cast<long long>(sound->GetPosition()) - t) > kMusicDriftMs)
+                    sound->SetPosition(t);
                 sound->Play();
+            }
         }
         else
         {

@@ -51,6 +51,12 @@ public:
     void ProcessKeys();
     // Moves clock and music to ms; the frame-rate measure starts again there.
     void Seek(int32_t ms);
+    // The loop restart at StartTime, music and frame-rate measure included.
+    void RestartLoop();
+    // Writes a failure of a pass, or counts it when it repeats the failure
+    // written last; EndPlaybackErrorRepeats writes the count.
+    void LogPlaybackError(const std::string& message);
+    void EndPlaybackErrorRepeats();
     void ToggleFullscreen();
     // The extension test over a given extension list and swap-control answer.
     bool CheckExtensions(const char* extensions, bool swapControl);
@@ -97,6 +103,11 @@ public:
     // Frames since the last frame-rate line, and the time of that line.
     int32_t frameCounter = 0;
     int32_t timeMark = 0;
+    // The failure last written to the log, and how often it came again since.
+    bool failureLogged = false;
+    std::string lastFailure;
+    int32_t failureRepeats = 0;
+    int32_t lastFailureTime = 0;
     // Set by Abort: the run ends with a failure status.
     bool aborted = false;
 };

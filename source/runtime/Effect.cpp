@@ -1,6 +1,8 @@
 #include "runtime/Effect.h"
 
 #include "runtime/Demo.h"
+#include "runtime/Interval.h"
+#include "script/ScriptParser.h"
 #include "script/Tokenizer.h"
 
 #include <vector>
@@ -77,7 +79,8 @@ bool CEffect::ParseKeys(CTokenizer& tokenizer, const char* className, std::initi
     for (const SEffectKey& key : keys)
     {
         if (key.required && !given[index])
-            throw std::string(className) + " needs the key " + key.word;
+            throw "Line " + std::to_string(CurrentLineOf(tokenizer.stream)) + ": " + className + " \"" + name +
+                "\" needs the key " + key.word;
         ++index;
     }
     return true;
@@ -85,13 +88,7 @@ bool CEffect::ParseKeys(CTokenizer& tokenizer, const char* className, std::initi
 
 bool CIntervalStep::Step(int32_t effectTime, float interval)
 {
-    // Truncate to 32 bits as the timeline does; out-of-range floats and values
-    // below 1 become 1 so the modulo is always defined.
-    int64_t whole = 1;
-    if (interval >= 1.0f && interval < 4294967296.0f)
-        whole = static_cast<int64_t>(interval);
-    const uint32_t period = static_cast<uint32_t>(whole);
-    const uint32_t phase = static_cast<uint32_t>(effectTime) % period;
+    const uint32_t phase = static_cast<uint32_t>(effectTime) % IntervalPeriod(interval);
     const bool begins = phase < previousPhase;
     previousPhase = phase;
     return begins;

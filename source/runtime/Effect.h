@@ -13,7 +13,8 @@ class CDemo;
 class CTokenizer;
 
 // One key of an effect's block: its word, where its value goes (the type picks
-// the reader) and whether the block is refused without it.
+// the reader) and whether the block is refused without it (only where the
+// class's description says so).
 struct SEffectKey
 {
     const char* word;
@@ -50,9 +51,10 @@ protected:
     bool ParseBaseKey(CTokenizer& tokenizer);
     // Reads an effect's keys up to "}": each pass tries the base keys, then
     // `keys` in order; any order and repeats are allowed, the last value wins.
-    // False when a word matches no key and "}" does not follow. After "}" the
-    // first required key not given (in table order) is thrown as
-    // "<className> needs the key <word>".
+    // False when a word matches no key and "}" does not follow. A key the
+    // block omits keeps the value the constructor gave it; only a key marked
+    // required refuses the block: after "}" the first one not given (in table
+    // order) is thrown as "Line <n>: <className> "<name>" needs the key <word>".
     bool ParseKeys(CTokenizer& tokenizer, const char* className, std::initializer_list<SEffectKey> keys);
     // The object a script name stands for in one of the driver's maps; a name
     // the map lacks is thrown as "<className> "<name>": no <kind> "<key>"".
@@ -69,8 +71,8 @@ protected:
     int32_t EffectTime(int32_t time) const { return relativeTiming ? time - begin : time; }
 };
 
-// Once-per-interval idiom: Step returns true when a new interval begins.
-// An interval below 1 ms counts as 1 so a script value never divides by zero.
+// Once-per-interval idiom: Step returns true when a new interval begins. The
+// interval is read as a period by IntervalPeriod (runtime/Interval.h).
 class CIntervalStep
 {
 public:

@@ -29,6 +29,28 @@ int CurrentLineOf(CStream* stream)
     return line;
 }
 
+std::string TokenAt(CStream* stream)
+{
+    // The token at the position, which a failed look-ahead leaves at its start.
+    if (stream == nullptr)
+        return std::string();
+    const int32_t position = stream->Tell();
+    std::string token;
+    char c = 0;
+    while (stream->ReadChar(c) == 1 && token.size() < 64)
+    {
+        if (!CTokenizer::IsWordChar(c))
+        {
+            if (token.empty())
+                token = c;
+            break;
+        }
+        token += c;
+    }
+    stream->Seek(position);
+    return token;
+}
+
 CScriptParser::CScriptParser() = default;
 
 CScriptParser::~CScriptParser() = default;
@@ -145,8 +167,12 @@ bool CScriptParser::ParseEffect()
         ThrowError("Not valid effect class: " + className);
     if (!effect->Parse(tokenizer))
     {
+        // The author learns which block and which word.
+        const std::string token = TokenAt(file);
+        const std::string effectName = effect->name;
         effect.reset();
-        ThrowError("Not valid parameter while parsing " + className);
+        ThrowError("Not valid parameter while parsing " + className + " \"" + effectName + "\": " +
+                   (token.empty() ? std::string("end of file") : token));
     }
     // A block followed by "." is checked but takes no part in the demo.
     if (tokenizer.TryToken("."))

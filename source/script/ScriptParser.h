@@ -33,3 +33,6 @@ public:
 // Number of the line at the stream's position: the line feeds before it
 // plus 1. The position is left where it was.
 int CurrentLineOf(CStream* stream);
+// The word (or the one other character) at the stream's position, which stays
+// where it was; empty at the end of the data.
+std::string TokenAt(CStream* stream);

@@ -73,6 +73,40 @@ bool EndsWith(const std::vector<std::string>& lines, const std::vector<std::stri
     return lines.size() >= tail.size() && std::equal(tail.begin(), tail.end(), lines.end() - tail.size());
 }
 
+// The clear colour of kClearScript, (0.2, 0.4, 0.6), at a pixel of the window.
+void ExpectClearColour(const vexlor_test::WindowImage& image, int x, int y)
+{
+    int r = -1, g = -1, b = -1;
+    ASSERT_TRUE(image.Pixel(x, y, r, g, b)) << x << "," << y;
+    EXPECT_NEAR(r, 51, 2) << x << "," << y;
+    EXPECT_NEAR(g, 102, 2) << x << "," << y;
+    EXPECT_NEAR(b, 153, 2) << x << "," << y;
+}
+
+struct CapturedRun
+{
+    vexlor_test::RunResult run;
+    vexlor_test::WindowImage image;
+    bool captured = false;
+};
+
+// Plays the production, takes the window's picture once it has played for
+// `settle`, then quits with Escape.
+CapturedRun RunAndCapture(const Production& production, std::chrono::milliseconds settle)
+{
+    CapturedRun result;
+    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    if (window != 0)
+    {
+        std::this_thread::sleep_for(settle);
+        result.captured = vexlor_test::CaptureWindow(window, result.image);
+        vexlor_test::SendKey(window, "Escape");
+    }
+    result.run = child.Wait(20s);
+    return result;
+}
+
 class EndToEnd : public testing::Test
 {
 protected:
@@ -213,7 +247,7 @@ TEST_F(EndToEnd, LoopRestartsUntilEscape)
     const vexlor_test::RunResult run = child.Wait(20s);
     const std::vector<std::string> log = production.Log();
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
-    const std::regex fpsLine("   \xB7 time +([0-9]+)ms : +[0-9]+ fps");
+    const std::regex fpsLine("   \xB7 time +([0-9]+)ms : +([0-9]+) fps");
     int lines = 0;
     for (const std::string& l : log)
     {
@@ -222,6 +256,9 @@ TEST_F(EndToEnd, LoopRestartsUntilEscape)
         {
             ++lines;
             EXPECT_LE(std::stoi(m[1]), 1300) << l;
+            // Every loop measures real frames, not the restart's jump.
+            EXPECT_GE(std::stoi(m[1]), 1000) << l;
+            EXPECT_GT(std::stoi(m[2]), 0) << l;
         }
     }
     EXPECT_GE(lines, 2) << Joined(log);
@@ -247,11 +284,7 @@ TEST_F(EndToEnd, FullScreenToggleKeepsPlaying)
     // toggle: the GL context survived.
     vexlor_test::WindowImage image;
     ASSERT_TRUE(vexlor_test::CaptureWindow(again, image));
-    int r = -1, g = -1, b = -1;
-    ASSERT_TRUE(image.Pixel(640, 512, r, g, b));
-    EXPECT_NEAR(r, 51, 2);
-    EXPECT_NEAR(g, 102, 2);
-    EXPECT_NEAR(b, 153, 2);
+    ExpectClearColour(image, 640, 512);
     EXPECT_TRUE(vexlor_test::SendKey(again, "Escape"));
     const vexlor_test::RunResult run = child.Wait(20s);
     const std::vector<std::string> log = production.Log();
@@ -369,27 +402,38 @@ TEST_F(EndToEnd, ScriptClearReachesTheWholeWindowThroughTheProcessArea)
                           "effect(\"System_ClearFramebuffer\") { name = \"clear\" begin = 0 end = 100000 layer = 0\n"
                           "  clearColor = true clearStencil = false clearDepth = true colorValue = (0.2, 0.4, 0.6)\n"
                           "  stencilValue = 0 depthValue = 1.0 }\n");
-    vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
-    ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(1000ms);
-    vexlor_test::WindowImage image;
-    const bool captured = vexlor_test::CaptureWindow(window, image);
-    vexlor_test::SendKey(window, "Escape");
-    const vexlor_test::RunResult run = child.Wait(20s);
-    EXPECT_EQ(run.exitStatus, 0) << run.errorText;
-    ASSERT_TRUE(captured);
-    ASSERT_EQ(image.width, 800);
-    ASSERT_EQ(image.height, 600);
+    const CapturedRun played = RunAndCapture(production, 1000ms);
+    EXPECT_EQ(played.run.exitStatus, 0) << played.run.errorText;
+    ASSERT_TRUE(played.captured);
+    ASSERT_EQ(played.image.width, 800);
+    ASSERT_EQ(played.image.height, 600);
     for (const auto& [x, y] : {std::pair{20, 20}, std::pair{780, 20}, std::pair{400, 300}, std::pair{20, 580},
                                std::pair{780, 580}, std::pair{700, 100}})
-    {
-        int r = -1, g = -1, b = -1;
-        ASSERT_TRUE(image.Pixel(x, y, r, g, b));
-        EXPECT_NEAR(r, 51, 2) << x << "," << y;
-        EXPECT_NEAR(g, 102, 2) << x << "," << y;
-        EXPECT_NEAR(b, 153, 2) << x << "," << y;
-    }
+        ExpectClearColour(played.image, x, y);
+}
+
+TEST_F(EndToEnd, SceneOfARejectedModelLeavesTheFrameToTheOtherLayers)
+{
+    Production production("  EndTime = 60000\n",
+                          kClearScript +
+                              "model { name = \"ship\" file = \"data/ship.vxm\" texturesPath = \"data\" }\n"
+                              "effect(\"Scene_Standard\") { name = \"scene\" begin = 0 end = 100000 layer = 1\n"
+                              "  modelName = \"ship\" camera = \"Camera01\" fps = 25 }\n");
+    production.dir.Write("data/ship.vxm", "not a model at all");
+    const CapturedRun played = RunAndCapture(production, 1500ms);
+    const std::vector<std::string> log = production.Log();
+    EXPECT_EQ(played.run.exitStatus, 0) << played.run.errorText;
+    // The clear below the scene reaches the window.
+    ASSERT_TRUE(played.captured);
+    ExpectClearColour(played.image, 320, 240);
+    // One line tells of the camera; no failure a frame.
+    const std::string told = "Scene_Standard \"scene\": model \"ship\" has no camera \"Camera01\"; drawn with the identity view";
+    EXPECT_EQ(std::count(log.begin(), log.end(), told), 1) << Joined(log);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("Error while playing") != std::string::npos; }),
+              0)
+        << Joined(log);
+    EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
 }
 
 TEST_F(EndToEnd, WrappedTextureBufferCountIsAConstructionError)

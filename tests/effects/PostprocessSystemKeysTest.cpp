@@ -22,9 +22,10 @@ struct KeyCase
     // Every key, some twice (the last wins) and in other letter case.
     std::string block;
     std::function<void(CEffect*)> check;
-    // A block lacking one required key, and the message it gets.
-    std::string lacking;
-    std::string message;
+    // A block that omits keys, and what the omitted ones hold: the
+    // constructor's values.
+    std::string omitting;
+    std::function<void(CEffect*)> checkDefaults;
 };
 
 template <class T>
@@ -38,10 +39,10 @@ T* As(CEffect* effect)
 const KeyCase kCases[] = {
     {"Postprocess_Inverse", "ALPHA = 0.2 alpha = 0.75 }",
      [](CEffect* e) { EXPECT_FLOAT_EQ(As<Postprocess_Inverse>(e)->alpha.Evaluate(0), 0.75f); }, "}",
-     "Postprocess_Inverse needs the key alpha"},
+     [](CEffect* e) { EXPECT_FLOAT_EQ(As<Postprocess_Inverse>(e)->alpha.Evaluate(0), 0.0f); }},
     {"Postprocess_Saturate", "index = curve(\"Linear\") { value = (0, 0) value = (100, 1) } }",
      [](CEffect* e) { EXPECT_FLOAT_EQ(As<Postprocess_Saturate>(e)->index.Evaluate(50), 0.5f); }, "}",
-     "Postprocess_Saturate needs the key index"},
+     [](CEffect* e) { EXPECT_FLOAT_EQ(As<Postprocess_Saturate>(e)->index.Evaluate(50), 0.0f); }},
     {"Postprocess_TelevisionLines", "numLines = 120 lineRelSize = 0.45 alpha = 0.35 numlines = 2.5 }",
      [](CEffect* e) {
          auto* lines = As<Postprocess_TelevisionLines>(e);
@@ -49,7 +50,8 @@ const KeyCase kCases[] = {
          EXPECT_FLOAT_EQ(lines->lineRelSize.Evaluate(0), 0.45f);
          EXPECT_FLOAT_EQ(lines->alpha.Evaluate(0), 0.35f);
      },
-     "numLines = 1 alpha = 1 }", "Postprocess_TelevisionLines needs the key lineRelSize"},
+     "numLines = 1 alpha = 1 }",
+     [](CEffect* e) { EXPECT_FLOAT_EQ(As<Postprocess_TelevisionLines>(e)->lineRelSize.Evaluate(0), 0.0f); }},
     {"Postprocess_TelevisionNoise",
      "noiseSizeX = 256 noiseSizeY = -1 interval = 40 screenAlpha = 0.12 screenDisplacement = 0.03 "
      "noiseLineAlpha = 0.4 noiseLineDisplacement = -0.1 noiseLineHeight = 0.06 noiseSizeY = 128 }",
@@ -64,12 +66,16 @@ const KeyCase kCases[] = {
          EXPECT_FLOAT_EQ(noise->noiseLineDisplacement.Evaluate(0), -0.1f);
          EXPECT_FLOAT_EQ(noise->noiseLineHeight.Evaluate(0), 0.06f);
      },
-     "noiseSizeX = 256 noiseSizeY = 256 interval = 40 screenAlpha = 0 screenDisplacement = 0 "
-     "noiseLineAlpha = 0 noiseLineDisplacement = 0 }",
-     "Postprocess_TelevisionNoise needs the key noiseLineHeight"},
+     "noiseSizeX = 256 interval = 40 screenAlpha = 1 screenDisplacement = 1 "
+     "noiseLineAlpha = 1 noiseLineDisplacement = 1 }",
+     [](CEffect* e) {
+         auto* noise = As<Postprocess_TelevisionNoise>(e);
+         EXPECT_EQ(noise->noiseSizeY, 0u);
+         EXPECT_FLOAT_EQ(noise->noiseLineHeight.Evaluate(0), 0.0f);
+     }},
     {"System_Rendertotexture", "texture = 1 Texture = 3 }",
      [](CEffect* e) { EXPECT_EQ(As<System_Rendertotexture>(e)->texture, 3); }, "}",
-     "System_Rendertotexture needs the key texture"},
+     [](CEffect* e) { EXPECT_EQ(As<System_Rendertotexture>(e)->texture, 0); }},
     {"System_Scissor", "x = 0.1 y = 0.2 width = 0.3 height = 0.4 status = true status = false }",
      [](CEffect* e) {
          auto* scissor = As<System_Scissor>(e);
@@ -79,9 +85,14 @@ const KeyCase kCases[] = {
          EXPECT_FLOAT_EQ(scissor->height.Evaluate(0), 0.4f);
          EXPECT_FALSE(scissor->status);
      },
-     "x = 0 y = 0 width = 1 height = 1 }", "System_Scissor needs the key status"},
+     "x = 0.5 width = 1 height = 1 }",
+     [](CEffect* e) {
+         auto* scissor = As<System_Scissor>(e);
+         EXPECT_FLOAT_EQ(scissor->y.Evaluate(0), 0.0f);
+         EXPECT_FALSE(scissor->status);
+     }},
     {"System_SetStencil", "scissor = true }", [](CEffect* e) { EXPECT_TRUE(As<System_SetStencil>(e)->scissor); }, "}",
-     "System_SetStencil needs the key scissor"},
+     [](CEffect* e) { EXPECT_FALSE(As<System_SetStencil>(e)->scissor); }},
 };
 
 class PostprocessSystemKeys : public testing::TestWithParam<KeyCase>
@@ -127,21 +138,14 @@ TEST_P(PostprocessSystemKeys, AMisspeltKeyEndsTheBlockWithFalse)
     EXPECT_FALSE(effect->Parse(block.tokenizer));
 }
 
-TEST_P(PostprocessSystemKeys, ALackingKeyIsAParseErrorNamingIt)
+TEST_P(PostprocessSystemKeys, AnOmittedKeyKeepsTheConstructorsValue)
 {
     const KeyCase& c = GetParam();
     auto effect = Create(c.keyword);
     ASSERT_NE(effect, nullptr);
-    Block block(c.lacking);
-    try
-    {
-        effect->Parse(block.tokenizer);
-        ADD_FAILURE() << "accepted " << c.lacking;
-    }
-    catch (const std::string& message)
-    {
-        EXPECT_EQ(message, c.message);
-    }
+    Block block(c.omitting);
+    EXPECT_TRUE(effect->Parse(block.tokenizer)) << c.omitting;
+    c.checkDefaults(effect.get());
 }
 
 TEST(PostprocessSystemKeysValues, MalformedValuesThrowTheReadersMessage)

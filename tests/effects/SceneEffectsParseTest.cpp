@@ -71,8 +71,9 @@ const ParseCase kCases[] = {
          EXPECT_FLOAT_EQ(q.alpha.Evaluate(0), 0.25f);
          EXPECT_EQ(q.textureEntry, nullptr);
      }},
-    {"standard, alpha left out", "Bitmap_Standard", kStandardMissing.c_str(), EOutcome::Thrown,
-     "Bitmap_Standard needs the key alpha"},
+    // A key left out keeps the constructor's value.
+    {"standard, alpha left out", "Bitmap_Standard", kStandardMissing.c_str(), EOutcome::Accepted, nullptr,
+     [](CEffect& e) { EXPECT_FLOAT_EQ(dynamic_cast<Bitmap_Standard&>(e).alpha.Evaluate(0), 0.0f); }},
     {"standard, misspelt key", "Bitmap_Standard", kStandardMisspelt.c_str(), EOutcome::Rejected},
     {"standard, longer word", "Bitmap_Standard", kStandardLonger.c_str(), EOutcome::Rejected},
     {"standard, unquoted name", "Bitmap_Standard", kStandardBadValue.c_str(), EOutcome::Thrown},
@@ -85,8 +86,8 @@ const ParseCase kCases[] = {
          EXPECT_FLOAT_EQ(b.displacementY.Evaluate(0), 0.5f);
          EXPECT_FLOAT_EQ(b.angleY.Evaluate(0), 10.0f);
      }},
-    {"blur, displacementY left out", "Bitmap_Blur", kBlurMissing.c_str(), EOutcome::Thrown,
-     "Bitmap_Blur needs the key displacementY"},
+    {"blur, displacementY left out", "Bitmap_Blur", kBlurMissing.c_str(), EOutcome::Accepted, nullptr,
+     [](CEffect& e) { EXPECT_FLOAT_EQ(dynamic_cast<Bitmap_Blur&>(e).displacementY.Evaluate(0), 0.0f); }},
     {"text, required keys only", "Text_Static",
      "alphabet = \"font\" x = -1 y = 0 z = -6 alpha = 1 charSeparation = 0.2 }", EOutcome::Accepted, nullptr,
      [](CEffect& e) {
@@ -109,9 +110,10 @@ const ParseCase kCases[] = {
          EXPECT_FLOAT_EQ(t.y.Evaluate(0), 2.0f);
      }},
     {"text, charSeparation left out", "Text_Static", "alphabet = \"font\" x = 0 y = 0 z = -6 alpha = 1 }",
-     EOutcome::Thrown, "Text_Static needs the key charSeparation"},
-    {"text, alphabet left out", "Text_Static", "x = 0 y = 0 z = -6 alpha = 1 charSeparation = 0 }", EOutcome::Thrown,
-     "Text_Static needs the key alphabet"},
+     EOutcome::Accepted, nullptr,
+     [](CEffect& e) { EXPECT_FLOAT_EQ(dynamic_cast<Text_Static&>(e).charSeparation.Evaluate(0), 0.0f); }},
+    {"text, alphabet left out", "Text_Static", "x = 0 y = 0 z = -6 alpha = 1 charSeparation = 0 }",
+     EOutcome::Accepted, nullptr, [](CEffect& e) { EXPECT_EQ(dynamic_cast<Text_Static&>(e).alphabet, ""); }},
     {"scene, every key", "Scene_Standard",
      "alpha = 0.3 modelName = \"ship\" camera = \"Camera01\" ShowWire = true WireColor = (0, 1, 0) "
      "Shading = \"Flat\" fps = 25 }",
@@ -133,10 +135,10 @@ const ParseCase kCases[] = {
          EXPECT_EQ(s.Shading, "");
          EXPECT_EQ(s.WireColor, CColor(1, 1, 1));
      }},
-    {"scene, fps left out", "Scene_Standard", "modelName = \"ship\" }", EOutcome::Thrown,
-     "Scene_Standard needs the key fps"},
-    {"scene, modelName left out", "Scene_Standard", "fps = 25 }", EOutcome::Thrown,
-     "Scene_Standard needs the key modelName"},
+    {"scene, fps left out", "Scene_Standard", "modelName = \"ship\" }", EOutcome::Accepted, nullptr,
+     [](CEffect& e) { EXPECT_FLOAT_EQ(dynamic_cast<Scene_Standard&>(e).fps.Evaluate(0), 0.0f); }},
+    {"scene, modelName left out", "Scene_Standard", "fps = 25 }", EOutcome::Accepted, nullptr,
+     [](CEffect& e) { EXPECT_EQ(dynamic_cast<Scene_Standard&>(e).modelName, ""); }},
     {"scene, upper-case bool", "Scene_Standard", "modelName = \"ship\" fps = 25 ShowWire = TRUE }",
      EOutcome::Thrown},
     {"crossfade, every key", "Transition_Crossfade",
@@ -148,8 +150,8 @@ const ParseCase kCases[] = {
          EXPECT_EQ(c.texture02, -1); // checked against the buffers at Init
          EXPECT_FLOAT_EQ(c.alpha.Evaluate(500), 0.75f);
      }},
-    {"crossfade, texture02 left out", "Transition_Crossfade", "texture01 = 0 alpha = 1 }", EOutcome::Thrown,
-     "Transition_Crossfade needs the key texture02"},
+    {"crossfade, texture02 left out", "Transition_Crossfade", "texture01 = 1 alpha = 1 }", EOutcome::Accepted,
+     nullptr, [](CEffect& e) { EXPECT_EQ(dynamic_cast<Transition_Crossfade&>(e).texture02, 0); }},
     {"crossfade, no closing brace", "Transition_Crossfade", "texture01 = 0 texture02 = 1 alpha = 1", EOutcome::Rejected},
 };
 

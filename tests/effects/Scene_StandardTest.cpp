@@ -7,6 +7,7 @@
 #include "effects/SceneFixture.h"
 #include "lib/ModelWriter.h"
 #include "resources/Model.h"
+#include "runtime/Log.h"
 
 using namespace scene_test;
 
@@ -89,7 +90,7 @@ protected:
     Scene_Standard scene{&demo};
 };
 
-TEST_F(SceneStandardInit, NamesTheEffectAndTheMissingModelOrCamera)
+TEST_F(SceneStandardInit, NamesTheEffectAndTheMissingModel)
 {
     EXPECT_EQ(InitFailure(scene), "Scene_Standard \"scene\": no model \"cube\"");
 
@@ -97,28 +98,9 @@ TEST_F(SceneStandardInit, NamesTheEffectAndTheMissingModelOrCamera)
     demo.models["cube"] = model.get();
     EXPECT_EQ(InitFailure(scene), "no failure");
     EXPECT_EQ(scene.modelEntry, model.get());
-    scene.camera = "";
-    EXPECT_EQ(InitFailure(scene), "no failure");
+    // A camera the model lacks is no failure: the first frame tells of it.
     scene.camera = "camera01"; // names match exactly
-    EXPECT_EQ(InitFailure(scene), "Scene_Standard \"scene\": model \"cube\" has no camera \"camera01\"");
-}
-
-TEST_F(SceneStandardInit, ModelLoadedAfterInitHasItsCameraCheckedWhenRendered)
-{
-    // As in preload: the model exists from the script on, its file comes later.
-    CModel model("cube", "cube.vxm", "data\\models", GL_TEXTURE_2D);
-    demo.models["cube"] = &model;
-    scene.camera = "Nowhere";
     EXPECT_EQ(InitFailure(scene), "no failure");
-    try
-    {
-        scene.Render(0);
-        ADD_FAILURE() << "rendered through a camera the model lacks";
-    }
-    catch (const std::string& message)
-    {
-        EXPECT_EQ(message, "Scene_Standard \"scene\": model \"cube\" has no camera \"Nowhere\"");
-    }
 }
 
 TEST_F(SceneStandardInit, ShadingWordSelectsFlatOrSmooth)
@@ -294,6 +276,40 @@ TEST_P(SceneGlTest, RenderLeavesTheModelsStateAndTheMatrixItFound)
     EXPECT_EQ(projection, Matrix(GL_PROJECTION_MATRIX));
     glMatrixMode(GL_MODELVIEW);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_P(SceneGlTest, ACameraTheModelLacksIsToldOnceAndTheIdentityViewDraws)
+{
+    demo_test::ScratchDir scratch;
+    delete demo.log;
+    demo.log = new CLog(true, "demoLog.txt");
+    auto picture = [] {
+        std::vector<Rgb> pixels;
+        for (int y = 16; y < kSide; y += 48)
+            for (int x = 16; x < kSide; x += 48)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    scene->camera = "";
+    Show(1120, true, false, 0.25f);
+    const std::vector<Rgb> identityView = picture();
+
+    // As through no camera, frame after frame, and one line in the log.
+    scene->camera = "Nowhere";
+    Show(1040, true, false, 0.25f);
+    for (int32_t time : {1080, 1120})
+    {
+        StartFrame(0.25f, 0.25f, 0.25f);
+        scene->Render(time);
+    }
+    const std::vector<Rgb> missingCamera = picture();
+    for (std::size_t i = 0; i < identityView.size(); ++i)
+        EXPECT_TRUE(Near(missingCamera[i], identityView[i])) << i;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    demo.log->Close();
+    EXPECT_EQ(demo_test::Lines(scratch.dir.Read("demoLog.txt")),
+              std::vector<std::string>{
+                  "Scene_Standard \"scene\": model \"cube\" has no camera \"Nowhere\"; drawn with the identity view"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SceneGlTest, testing::Values(false, true), TargetLabel);

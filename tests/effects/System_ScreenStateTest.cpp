@@ -58,7 +58,7 @@ TEST(System_ClearFramebuffer, InitBuildsTheMaskFromTheFlags)
     }
 }
 
-TEST(System_ClearFramebuffer, ParseReadsItsKeysAndNeedsTheRequiredOnes)
+TEST(System_ClearFramebuffer, ParseReadsItsKeysAndOmittedOnesKeepTheirValues)
 {
     CDemo demo;
     System_ClearFramebuffer clear(&demo);
@@ -74,19 +74,16 @@ TEST(System_ClearFramebuffer, ParseReadsItsKeysAndNeedsTheRequiredOnes)
     EXPECT_FLOAT_EQ(clear.depthValue, 0.5f);
 
     System_ClearFramebuffer partial(&demo);
-    Block missing("clearColor = true clearStencil = false clearDepth = true stencilValue = 0 }");
-    try
-    {
-        partial.Parse(missing.tokenizer);
-        FAIL() << "accepted without depthValue";
-    }
-    catch (const std::string& message)
-    {
-        EXPECT_EQ(message, "System_ClearFramebuffer needs the key depthValue");
-    }
+    Block missing("clearColor = true stencilValue = 3 }");
+    EXPECT_TRUE(partial.Parse(missing.tokenizer));
+    EXPECT_TRUE(partial.clearColor);
+    EXPECT_FALSE(partial.clearStencil);
+    EXPECT_FALSE(partial.clearDepth);
+    EXPECT_EQ(partial.colorValue, CColor(1, 1, 1));
+    EXPECT_FLOAT_EQ(partial.depthValue, 1.0f);
 }
 
-TEST(System_Setviewport, ParseReadsSizesAndNeedsBoth)
+TEST(System_Setviewport, ParseReadsSizesAndAnOmittedOneIsZero)
 {
     CDemo demo;
     System_Setviewport viewport(&demo);
@@ -96,7 +93,9 @@ TEST(System_Setviewport, ParseReadsSizesAndNeedsBoth)
     EXPECT_EQ(viewport.height, 240u);
     System_Setviewport partial(&demo);
     Block missing("width = 320 }");
-    EXPECT_THROW(partial.Parse(missing.tokenizer), std::string);
+    EXPECT_TRUE(partial.Parse(missing.tokenizer));
+    EXPECT_EQ(partial.width, 320u);
+    EXPECT_EQ(partial.height, 0u);
 }
 
 class ScreenState : public testing::Test

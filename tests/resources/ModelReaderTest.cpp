@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "lib/ModelWriter.h"
+#include "resources/Model.h"
 #include "resources/ModelReader.h"
+#include "runtime/DemoFixture.h"
+#include "runtime/Log.h"
 #include "runtime/Stream.h"
 
 namespace {
@@ -231,6 +234,68 @@ TEST(ModelReader, TracksWithoutKeysAreAccepted)
     EXPECT_FALSE(loaded.root->positionTrack->HasKeys());
 }
 
+std::vector<std::string> ChildNames(const CSceneNode& node)
+{
+    std::vector<std::string> names;
+    for (const std::unique_ptr<CSceneNode>& child : node.children)
+        names.push_back(child->name);
+    return names;
+}
+
+TEST(ModelReader, NodeWithAWrongEndTagIsLeftOutAndReadingGoesOn)
+{
+    // A leaf: the siblings before and after it stay with the root.
+    {
+        CModelWriter writer = FullModel();
+        writer.root.children[1].endTagOverride = 0x068E9E9Au;
+        LoadedScene loaded;
+        Load(loaded, writer.Write());
+        ASSERT_NE(loaded.root, nullptr) << loaded.scene.error;
+        EXPECT_EQ(ChildNames(*loaded.root), (std::vector<std::string>{"Camera01", "Group", "Orphan"}));
+        EXPECT_EQ(ChildNames(*loaded.root->GetChild(1)), std::vector<std::string>{"Quad"});
+        EXPECT_EQ(loaded.scene.materials.size(), 2u);
+        ASSERT_EQ(loaded.scene.dropped.size(), 1u);
+        EXPECT_NE(loaded.scene.dropped[0].find("\"Light01\""), std::string::npos) << loaded.scene.dropped[0];
+    }
+    // A parent: its children are not read as its own; the next record after
+    // its end tag (its mesh) is the root's next child, and the root's count
+    // of children ends the reading before the last sibling.
+    {
+        CModelWriter writer = FullModel();
+        writer.root.children[2].endTagOverride = 0;
+        LoadedScene loaded;
+        Load(loaded, writer.Write());
+        ASSERT_NE(loaded.root, nullptr) << loaded.scene.error;
+        EXPECT_EQ(ChildNames(*loaded.root), (std::vector<std::string>{"Camera01", "Light01", "Quad"}));
+        EXPECT_EQ(loaded.root->GetChild(2)->parent, loaded.root);
+        EXPECT_EQ(loaded.scene.dropped.size(), 1u);
+    }
+}
+
+TEST(ModelReader, TheModelLogsWhatWasLeftOutAndWhatWasRejected)
+{
+    demo_test::ScratchDir scratch;
+    CLog log(true, "demoLog.txt");
+    CModelWriter damaged = FullModel();
+    damaged.root.children[3].endTagOverride = 7;
+    CModelWriter rejected = FullModel();
+    rejected.minor = 1;
+    for (const CModelWriter* writer : {&damaged, &rejected})
+    {
+        std::vector<uint8_t> bytes = writer->Write();
+        CMemoryStream stream;
+        stream.SetBuffer(bytes.data(), int32_t(bytes.size()));
+        CModel model("ship", "ship.vxm", "", GL_TEXTURE_2D);
+        EXPECT_EQ(model.Load(stream, &log), writer == &damaged);
+    }
+    log.Close();
+    const std::vector<std::string> lines = demo_test::Lines(scratch.dir.Read("demoLog.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Model file \"ship.vxm\": node \"Orphan\" left out: wrong end tag at byte ", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[1], "Model file \"ship.vxm\" rejected: not a model file (header)");
+}
+
 // Damaged copies of one good file: each must be rejected as a whole.
 struct Damage
 {
@@ -251,9 +316,6 @@ TEST(ModelReader, DamagedFilesAreRejectedWhole)
         {"wrong magic", [](CModelWriter& w) { w.magic = 0x3D005657u; }, nullptr},
         {"major version 2", [](CModelWriter& w) { w.major = 2; }, nullptr},
         {"minor version 1", [](CModelWriter& w) { w.minor = 1; }, nullptr},
-        {"wrong end tag of a leaf", [](CModelWriter& w) { w.root.children[1].endTagOverride = 0x068E9E9Au; },
-         nullptr},
-        {"wrong end tag of a parent", [](CModelWriter& w) { w.root.children[2].endTagOverride = 0; }, nullptr},
         {"wrong end tag of the root", [](CModelWriter& w) { w.root.endTagOverride = 1; }, nullptr},
         {"unknown node type", [](CModelWriter& w) { w.root.children[2].typeOverride = 5; }, nullptr},
         {"negative node type", [](CModelWriter& w) { w.root.children[0].typeOverride = -1; }, nullptr},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "resources/BitmapTexture.h"
+#include "resources/BmpHeader.h"
 #include "resources/TextureImages.h"
 #include "runtime/DemoFixture.h"
 #include "runtime/Effect.h"
@@ -153,6 +154,13 @@ const FormatCase kFormats[] = {
     {"PngPaletted", [](const Picture& p) { return Png(p, PngKind::Paletted); }, GL_RGB, false, 0},
     {"Bmp24", [](const Picture& p) { return Bmp(p); }, GL_RGB, false, 0},
     {"Bmp8Paletted", [](const Picture& p) { return Bmp(p, true); }, GL_RGB, false, 0},
+    // The info headers image tools write today; DevIL drops a 32-bit BMP's alpha.
+    {"Bmp24Info108", [](const Picture& p) { return Bmp(p, BmpKind{108, 24, false}); }, GL_RGB, false, 0},
+    {"Bmp24Info124", [](const Picture& p) { return Bmp(p, BmpKind{124, 24, false}); }, GL_RGB, false, 0},
+    {"Bmp8PalettedInfo124", [](const Picture& p) { return Bmp(p, BmpKind{124, 8, false}); }, GL_RGB, false, 0},
+    {"Bmp32Info108", [](const Picture& p) { return Bmp(p, BmpKind{108, 32, false}); }, GL_RGB, false, 0},
+    {"Bmp32FieldsInfo124", [](const Picture& p) { return Bmp(p, BmpKind{124, 32, true}); }, GL_RGB, false, 0},
+    {"Bmp16FieldsInfo124", [](const Picture& p) { return Bmp(p, BmpKind{124, 16, true}); }, GL_RGB, false, 8},
     {"Tga24", [](const Picture& p) { return Tga(p, false); }, GL_RGB, false, 0},
     {"Tga32", [](const Picture& p) { return Tga(p, true); }, GL_RGBA, false, 0},
     {"Jpeg", [](const Picture& p) { return Jpeg(p); }, GL_RGB, false, 12},
@@ -187,6 +195,80 @@ TEST_P(TextureFormats, DecodeUprightInRgbOrder)
 
 INSTANTIATE_TEST_SUITE_P(Files, TextureFormats, testing::ValuesIn(kFormats),
                          [](const testing::TestParamInfo<FormatCase>& info) { return info.param.label; });
+
+// A BMP with the 108- or 124-byte info header decodes to the very texels of
+// the same picture with the 40-byte header.
+TEST_F(TextureBitmapGl, NewerBmpInfoHeadersDecodeAsTheShortOne)
+{
+    Picture picture = Quadrants(6, 5, kRed, kGreen, kBlue, Px{255, 255, 0});
+    picture.At(1, 1) = Px{10, 20, 30};
+    picture.At(4, 3) = Px{200, 100, 50};
+    for (const uint32_t bits : {8u, 16u, 24u, 32u})
+        for (const bool bitFields : {false, true})
+        {
+            if (bitFields != (bits == 16) && bits != 32)
+                continue;
+            const auto classic = Load(kRect, Bmp(picture, BmpKind{40, bits, bitFields}));
+            ASSERT_TRUE(classic->decoded) << bits;
+            for (const uint32_t infoSize : {108u, 124u})
+            {
+                SCOPED_TRACE(std::to_string(bits) + " bits, header " + std::to_string(infoSize) +
+                             (bitFields ? ", bit fields" : ""));
+                const auto newer = Load(kRect, Bmp(picture, BmpKind{infoSize, bits, bitFields}));
+                EXPECT_TRUE(newer->decoded);
+                EXPECT_EQ(newer->width, 6u);
+                EXPECT_EQ(newer->height, 5u);
+                EXPECT_EQ(newer->format, classic->format);
+                EXPECT_EQ(TexelsOf(*newer), TexelsOf(*classic));
+            }
+            if (bits != 16)
+            {
+                EXPECT_EQ(TexelsOf(*classic), BottomFirst(picture)) << bits;
+            }
+        }
+}
+
+TEST(BmpHeader, OnlyTheNewerUncompressedOrBitFieldKindsChange)
+{
+    const Picture picture = Quadrants(4, 4, kRed, kGreen, kBlue, kWhite);
+    auto bytesOf = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    auto withLe32 = [](std::vector<uint8_t> bytes, std::size_t at, uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = uint8_t(value >> (8 * i));
+        return bytes;
+    };
+    const std::vector<uint8_t> newer = bytesOf(Bmp(picture, BmpKind{124, 24, false}));
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } untouched[] = {
+        {"the 40-byte kind", bytesOf(Bmp(picture))},
+        {"a PNG", bytesOf(Png(picture, PngKind::Rgb))},
+        {"nothing", {}},
+        {"a cut-off header", std::vector<uint8_t>(newer.begin(), newer.begin() + 100)},
+        {"run-length compression", withLe32(newer, 14 + 16, 1)},
+        {"another header size", withLe32(newer, 14, 64)},
+        {"pixels inside the header", withLe32(newer, 10, 60)},
+        {"pixels past the end", withLe32(newer, 10, uint32_t(newer.size()) + 1)},
+    };
+    for (const auto& c : untouched)
+    {
+        std::vector<uint8_t> bytes = c.bytes;
+        EXPECT_FALSE(ToClassicBmpHeader(bytes)) << c.what;
+        EXPECT_EQ(bytes, c.bytes) << c.what;
+    }
+    // The converted file is the 40-byte file, byte for byte (the masks
+    // behind the header for bit fields).
+    for (const BmpKind kind : {BmpKind{124, 24, false}, BmpKind{108, 32, true}, BmpKind{124, 8, false}})
+    {
+        std::vector<uint8_t> bytes = bytesOf(Bmp(picture, kind));
+        EXPECT_TRUE(ToClassicBmpHeader(bytes)) << kind.infoSize << " " << kind.bits;
+        const std::string classic = Bmp(picture, BmpKind{40, kind.bits, kind.bitFields});
+        std::vector<uint8_t> expected = bytesOf(classic);
+        EXPECT_EQ(bytes, expected) << kind.infoSize << " " << kind.bits;
+    }
+}
 
 TEST(TexturePowerOfTwo, LargestPowerNotAbove)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,10 @@ TEST_F(TextureGeneratedGl, RegeneratesOncePerInterval)
         {"negative interval is a long period", -5, {0, 100, 5000, 100000}, {1, 1, 1, 1}},
         {"interval zero counts as one", 0, {0, 10, 20}, {1, 1, 1}},
         {"interval below one", 0.5f, {3, 7}, {1, 1}},
+        // NaN (as a curve between infinities gives) counts as one too: even a
+        // seek back does not regenerate.
+        {"NaN interval counts as one", std::nanf(""), {100, 50}, {1, 1}},
+        {"huge interval is the longest period", 1e20f, {100, 50}, {1, 2}},
     };
     for (const Case& c : cases)
         for (GLenum target : {kRect, GLenum(GL_TEXTURE_2D)})

@@ -1,7 +1,8 @@
 #pragma once
 
 // Image files written byte by byte for the texture tests: PNG (grey, RGB,
-// RGBA, paletted; stored deflate), BMP (24-bit and 8-bit paletted) and
+// RGBA, paletted; stored deflate), BMP (8, 16, 24 and 32 bits, with any of
+// the three info headers current tools write) and
 // uncompressed TGA (24 and 32 bits). Pictures are given top row first, as
 // they appear on screen.
 
@@ -172,10 +173,23 @@ inline std::string Png(const Picture& p, PngKind kind)
     return out;
 }
 
-// 24-bit BMP, or 8-bit paletted (at most 256 distinct colours).
-inline std::string Bmp(const Picture& p, bool paletted = false)
+// The layout of a BMP file: its info header (40 bytes, or the 108- and
+// 124-byte kinds that carry colour-space data after the same 40 bytes), its
+// bits a pixel (8 paletted with at most 256 distinct colours, 16 as 5-6-5
+// bit fields, 24, or 32 with alpha in the fourth byte) and whether the
+// pixels are declared as bit fields (always for 16 bits).
+struct BmpKind
 {
-    const uint32_t bytesPerPixel = paletted ? 1 : 3;
+    uint32_t infoSize = 40;
+    uint32_t bits = 24;
+    bool bitFields = false;
+};
+
+inline std::string Bmp(const Picture& p, const BmpKind& kind)
+{
+    const bool paletted = kind.bits == 8;
+    const bool bitFields = kind.bitFields || kind.bits == 16;
+    const uint32_t bytesPerPixel = kind.bits / 8;
     const uint32_t stride = (p.width * bytesPerPixel + 3) / 4 * 4;
     std::vector<Px> palette;
     std::string rows;
@@ -195,6 +209,10 @@ inline std::string Bmp(const Picture& p, bool paletted = false)
                     palette.push_back(c);
                 line += char(i);
             }
+            else if (kind.bits == 16)
+                detail::Le16(line, uint32_t(c.r >> 3) << 11 | uint32_t(c.g >> 2) << 5 | uint32_t(c.b >> 3));
+            else if (kind.bits == 32)
+                line += {char(c.b), char(c.g), char(c.r), char(c.a)};
             else
                 line += {char(c.b), char(c.g), char(c.r)};
         }
@@ -208,23 +226,53 @@ inline std::string Bmp(const Picture& p, bool paletted = false)
         for (const Px& c : palette)
             table += {char(c.b), char(c.g), char(c.r), '\0'};
     }
-    const uint32_t offset = 14 + 40 + uint32_t(table.size());
+    const uint32_t red = kind.bits == 16 ? 0xF800 : 0xFF0000, green = kind.bits == 16 ? 0x07E0 : 0xFF00;
+    const uint32_t blue = kind.bits == 16 ? 0x1F : 0xFF, alpha = kind.bits == 32 ? 0xFF000000u : 0;
+    std::string info;
+    detail::Le32(info, kind.infoSize);
+    detail::Le32(info, p.width);
+    detail::Le32(info, p.height);
+    detail::Le16(info, 1);
+    detail::Le16(info, kind.bits);
+    detail::Le32(info, bitFields ? 3 : 0);
+    detail::Le32(info, uint32_t(rows.size()));
+    detail::Le32(info, 2835);
+    detail::Le32(info, 2835);
+    detail::Le32(info, paletted ? 256 : 0);
+    detail::Le32(info, 0);
+    if (kind.infoSize == 40)
+    {
+        // The masks follow the short header.
+        if (bitFields)
+            for (uint32_t mask : {red, green, blue})
+                detail::Le32(info, mask);
+    }
+    else
+    {
+        for (uint32_t mask : {red, green, blue, alpha})
+            detail::Le32(info, mask);
+        detail::Le32(info, 0x73524742); // sRGB
+        info.append(36 + 12, '\0');    // end points and gamma, unused with sRGB
+        if (kind.infoSize == 124)
+        {
+            detail::Le32(info, 4); // rendering intent
+            detail::Le32(info, 0);
+            detail::Le32(info, 0);
+            detail::Le32(info, 0);
+        }
+    }
+    const uint32_t offset = 14 + uint32_t(info.size() + table.size());
     std::string out = "BM";
     detail::Le32(out, offset + uint32_t(rows.size()));
     detail::Le32(out, 0);
     detail::Le32(out, offset);
-    detail::Le32(out, 40);
-    detail::Le32(out, p.width);
-    detail::Le32(out, p.height);
-    detail::Le16(out, 1);
-    detail::Le16(out, bytesPerPixel * 8);
-    detail::Le32(out, 0);
-    detail::Le32(out, uint32_t(rows.size()));
-    detail::Le32(out, 2835);
-    detail::Le32(out, 2835);
-    detail::Le32(out, paletted ? 256 : 0);
-    detail::Le32(out, 0);
-    return out + table + rows;
+    return out + info + table + rows;
+}
+
+// 24-bit BMP, or 8-bit paletted (at most 256 distinct colours).
+inline std::string Bmp(const Picture& p, bool paletted = false)
+{
+    return Bmp(p, BmpKind{40, paletted ? 8u : 24u, false});
 }
 
 // Uncompressed true-colour TGA, bottom row first, 24 or 32 bits.

@@ -4,7 +4,11 @@
 #include <regex>
 
 #include "effects/screen/System_ClearFramebuffer.h"
+#include "effects/scene/Scene_Standard.h"
+#include "lib/ModelWriter.h"
+#include "resources/Model.h"
 #include "runtime/DemoFixture.h"
+#include "runtime/Stream.h"
 #include "runtime/Sound.h"
 #include "runtime/Timer.h"
 
@@ -251,6 +255,54 @@ TEST_F(FrameFlow, FailingEffectEndsTheFrameWithItsName)
     EXPECT_EQ(journal, (std::vector<std::string>{"render first 40", "render bad 40", "render first 40", "render bad 40"}));
 }
 
+TEST_F(FrameFlow, SceneWithoutItsCameraLetsTheRestOfTheFrameDraw)
+{
+    ScratchDir scratch;
+    delete demo.log;
+    demo.log = new CLog(true, "demoLog.txt");
+    // A model file that was rejected, and one whose cameras lack the name.
+    const std::vector<uint8_t> garbage(100, 7);
+    CModelWriter writer;
+    writer.root.children.push_back(MakeCamera("Camera01", 0, 0, 6, 60));
+    const std::vector<uint8_t> good = writer.Write();
+    int layer = 0;
+    for (const auto* bytes : {&garbage, &good})
+    {
+        const std::string name = "m" + std::to_string(layer);
+        auto* model = new CModel(name, name + ".vxm", "", demo.textureTarget);
+        demo.models[name] = model;
+        CMemoryStream stream;
+        stream.SetBuffer(const_cast<uint8_t*>(bytes->data()), int32_t(bytes->size()));
+        EXPECT_EQ(model->Load(stream), bytes == &good);
+        model->CreateMaterialTextures(demo.modelTextures, false);
+        model->Prepare();
+        auto* scene = new Scene_Standard(&demo);
+        scene->name = "scene" + std::to_string(layer);
+        scene->modelName = name;
+        scene->camera = "Camera02";
+        scene->begin = 0;
+        scene->end = 100;
+        scene->layer = layer++;
+        scene->fps.value = 25;
+        scene->Init();
+        demo.effects[scene->name] = scene;
+    }
+    auto* paint = new PaintEffect(&demo, "paint", {{0, 0, 1, 1, 0, 1, 1}});
+    paint->layer = 5;
+    demo.effects["paint"] = paint;
+    for (int32_t time : {10, 20, 30})
+    {
+        demo.currentTime = time;
+        EXPECT_NO_THROW(demo.RenderFrame()) << time;
+    }
+    EXPECT_TRUE(Near(ReadPixel(GL_BACK, 160, 120), {0, 255, 255})) << Show(ReadPixel(GL_BACK, 160, 120));
+    demo.log->Close();
+    EXPECT_EQ(Lines(scratch.dir.Read("demoLog.txt")),
+              (std::vector<std::string>{
+                  "Scene_Standard \"scene0\": model \"m0\" has no camera \"Camera02\"; drawn with the identity view",
+                  "Scene_Standard \"scene1\": model \"m1\" has no camera \"Camera02\"; drawn with the identity view"}));
+}
+
 // A clock that moves on by a fixed step at every reading.
 class SteppingClock : public platform::Clock
 {
@@ -346,6 +398,53 @@ TEST_F(PlayLoop, LoopRestartsAtStartTimeAndFailuresDoNotStopIt)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " Error while playing demo (700ms): Effect name: \"bad\" -> boom"),
               1);
     EXPECT_EQ(lines.back(), "Demo finished.");
+}
+
+TEST_F(PlayLoop, AFailureRepeatedFrameAfterFrameIsWrittenOnceWithItsCount)
+{
+    demo.settings.EndTime = 2000;
+    auto* bad = new ProbeEffect(&demo, "bad", 300, 900, 0);
+    bad->failWith = "boom";
+    auto* worse = new ProbeEffect(&demo, "worse", 1200, 1500, 0);
+    worse->failSilently = true;
+    demo.effects = {{"bad", bad}, {"worse", worse}};
+    EXPECT_TRUE(demo.Play());
+    std::vector<std::string> errors;
+    for (const std::string& line : LogLines())
+        if (line.rfind(" Error", 0) == 0 || line.rfind(" The same", 0) == 0)
+            errors.push_back(line);
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          " Error while playing demo (300ms): Effect name: \"bad\" -> boom",
+                          " The same error came 6 more times, the last at 900ms.",
+                          " Error while playing demo (1200ms): Effect name: \"worse\"",
+                          " The same error came 3 more times, the last at 1500ms.",
+                      }));
+}
+
+TEST_F(PlayLoop, FrameRateMeasureStartsAfreshAfterEveryRestart)
+{
+    class Stopper : public ProbeEffect
+    {
+    public:
+        using ProbeEffect::ProbeEffect;
+        void Render(int32_t time) override
+        {
+            if (time < last && ++restarts == 2)
+                demo->finished = true;
+            last = time;
+        }
+        int32_t last = 0;
+        int restarts = 0;
+    };
+    demo.settings.EndTime = 2500;
+    demo.settings.loop = true;
+    demo.effects["stop"] = new Stopper(&demo, "stop", 0, 100000, 0);
+    EXPECT_TRUE(demo.Play());
+    // Frames come every 100 ms; each loop measures from StartTime, so every
+    // loop has the same lines, none with a count of 0.
+    const std::string loop[] = {"   \xB7 time   1000ms :   9 fps", "   \xB7 time   2000ms :  10 fps"};
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Playing demo...", loop[0], loop[1], loop[0], loop[1],
+                                                    "Demo finished."}));
 }
 
 } // namespace

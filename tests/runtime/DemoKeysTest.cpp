@@ -167,6 +167,38 @@ TEST_F(PlaybackKeys, SpacePausesAndResumesClockAndMusic)
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"Pause demo.", "Resume demo."}));
 }
 
+TEST_F(PlaybackKeys, MusicResumesWhereThePictureResumes)
+{
+    // Paused at 11000, then a seek and a loop restart while paused: the
+    // clock resumes elsewhere than the music was put, and the music follows.
+    demo.settings.StartTime = 500;
+    At(10000);
+    clock.now += 1000;
+    demo.currentTime = ClockNow();
+    Press(platform::Key_Space);
+    Press(platform::Key_Left);
+    EXPECT_EQ(demo.sound->GetPosition(), 6000);
+    Press(platform::Key_Space);
+    EXPECT_EQ(ClockNow(), 7000);
+    EXPECT_NEAR(demo.sound->GetPosition(), 7000, 1);
+    EXPECT_TRUE(demo.sound->stream->playing);
+
+    Press(platform::Key_Space);
+    demo.RestartLoop();
+    EXPECT_FALSE(demo.sound->stream->playing) << "a restart while paused keeps the music paused";
+    EXPECT_EQ(demo.sound->GetPosition(), 500);
+    Press(platform::Key_Space);
+    EXPECT_EQ(ClockNow(), 1500);
+    EXPECT_NEAR(demo.sound->GetPosition(), 1500, 1);
+    EXPECT_TRUE(demo.sound->stream->playing);
+
+    // A plain pause and resume leaves the music where it paused.
+    Press(platform::Key_Space);
+    const int paused = demo.sound->GetPosition();
+    Press(platform::Key_Space);
+    EXPECT_EQ(demo.sound->GetPosition(), paused);
+}
+
 TEST_F(PlaybackKeys, SpaceLeavesSilencedMusicPlaying)
 {
     demo.settings.music = false;

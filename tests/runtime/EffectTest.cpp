@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "effects/screen/System_ClearFramebuffer.h"
@@ -7,6 +9,7 @@
 #include "effects/screen/System_Setviewport.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
+#include "runtime/Interval.h"
 #include "runtime/Stream.h"
 #include "script/CurveValue.h"
 #include "script/Tokenizer.h"
@@ -146,10 +149,10 @@ TEST(EffectKeys, TableReadsEveryTypeAndChecksRequiredKeysAfterTheBrace)
     };
     const Case cases[] = {
         {"count = 1 scale = 2 }", true, nullptr},
-        {"scale = 2 }", false, "ProbeKeys needs the key count"},
-        {"count = 1 }", false, "ProbeKeys needs the key scale"},
+        {"scale = 2 }", false, "Line 1: ProbeKeys \"\" needs the key count"},
+        {"count = 1 }", false, "Line 1: ProbeKeys \"\" needs the key scale"},
         // The first missing key in table order is named.
-        {"size = 3 }", false, "ProbeKeys needs the key count"},
+        {"name = \"probe\"\n size = 3\n }", false, "Line 3: ProbeKeys \"probe\" needs the key count"},
         // Without "}" the block fails before any required key is checked.
         {"size = 3 sizes = 4 }", false, nullptr},
         {"size = 3", false, nullptr},
@@ -211,14 +214,34 @@ TEST(IntervalStep, NewIntervalWhenThePhaseFallsBack)
     EXPECT_FALSE(step.Step(3020, 1000.9f)); // truncated to 1000
 }
 
-TEST(IntervalStep, IntervalBelowOneCountsAsOne)
+TEST(IntervalStep, OneReadingOfEveryIntervalValue)
 {
-    for (float interval : {0.0f, 0.5f, -3.0f, 1e20f})
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
     {
-        CIntervalStep step(5);
-        EXPECT_TRUE(step.Step(1234, interval)) << interval;
-        EXPECT_EQ(step.previousPhase, 0u);
+        float interval;
+        uint32_t period;
+    } table[] = {
+        {1000.0f, 1000u},     {1000.9f, 1000u},     {1.0f, 1u},
+        {0.0f, 1u},           {0.5f, 1u},           {-0.9f, 1u},           {std::nanf(""), 1u},
+        {-3.0f, 4294967293u}, {-1000.5f, 4294966296u}, // negative: a very long period
+        {3e9f, 3000000000u},  {1e20f, 4294967295u},  {inf, 4294967295u},
+        {-3e9f, 2147483648u}, {-inf, 2147483648u},
+    };
+    for (const auto& row : table)
+    {
+        EXPECT_EQ(IntervalPeriod(row.interval), row.period) << row.interval;
+        // The step divides by that very period.
+        CIntervalStep step(4000000000u);
+        EXPECT_TRUE(step.Step(1234, row.interval)) << row.interval;
+        EXPECT_EQ(step.previousPhase, 1234u % row.period) << row.interval;
     }
+    // A negative interval begins no interval while the time grows; only a
+    // seek back does.
+    CIntervalStep step(0);
+    EXPECT_FALSE(step.Step(100, -3.0f));
+    EXPECT_FALSE(step.Step(5000, -3.0f));
+    EXPECT_TRUE(step.Step(50, -3.0f));
 }
 
 } // namespace

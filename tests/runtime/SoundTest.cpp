@@ -256,9 +256,44 @@ TEST_F(SoundTest, StreamStopsAtItsEndUntilSoughtBack)
     sound.Play();
     EXPECT_TRUE(IsSilent(output.Pull(64)));
 
-    sound.SetPosition(0);  // the loop restart: Play, then the seek
+    sound.SetPosition(0);
     sound.Play();
     EXPECT_TRUE(RampFrom(output.Pull(64), 0));
+}
+
+TEST_F(SoundTest, MusicThatHasEndedSoundsAgainFromASeekBack)
+{
+    // Whichever comes first, Play or the seek, and without a second Play:
+    // playing music that reached its end plays again once sought back.
+    for (const bool module : {false, true})
+        for (const bool playFirst : {false, true})
+        {
+            SCOPED_TRACE(std::string(module ? "module" : "stream") + (playFirst ? ", Play first" : ", seek first"));
+            CSound sound;
+            ASSERT_TRUE(Load(sound, module ? this->module : ramp, module ? "mod" : "wav"));
+            sound.SetPosition(module ? 7600 : 9990);
+            sound.Play();
+            output.Pull(44100 / 2);
+            ASSERT_TRUE(IsSilent(output.Pull(1024))) << "the music has ended";
+
+            if (playFirst)
+                sound.Play();
+            sound.SetPosition(1000);
+            const std::vector<int16_t> mixed = output.Pull(2205);
+            EXPECT_FALSE(IsSilent(mixed));
+            if (!module)
+            {
+                EXPECT_TRUE(RampFrom(mixed, 44100));
+            }
+
+            // Paused, a seek back stays silent until playing again.
+            output.Pull(44100 * 10);
+            sound.Pause();
+            sound.SetPosition(2000);
+            EXPECT_TRUE(IsSilent(output.Pull(2205)));
+            sound.Resume();
+            EXPECT_FALSE(IsSilent(output.Pull(2205)));
+        }
 }
 
 TEST_F(SoundTest, ModuleSeekMovesTheMusic)

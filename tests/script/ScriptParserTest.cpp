@@ -131,7 +131,7 @@ TEST_F(ScriptParserTest, EffectFollowedByAFullStopIsCheckedButNotRegistered)
     EXPECT_EQ(demo.effects.count("gone"), 0u);
     EXPECT_NE(Viewport("vp"), nullptr);
     EXPECT_EQ(ParseError("effect(\"System_Setviewport\") { name = \"gone\" depth = 1 }."),
-              "Line 1: Not valid parameter while parsing System_Setviewport");
+              "Line 1: Not valid parameter while parsing System_Setviewport \"gone\": depth");
 }
 
 TEST_F(ScriptParserTest, DuplicateEffectNamesKeepTheFirstAndNamelessEffectsShareTheEmptyName)
@@ -232,16 +232,23 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"effect(\"%s%s%n\") {}", "Line 1: Not valid effect class: %s%s%n"},
         ErrorCase{"effect(\"Postprocess_Shine\") {}", "Line 1: Not valid effect class: Postprocess_Shine"},
         ErrorCase{"effect(\"system_setviewport\") {\n name = \"v\"\n\n  colour = 3 }",
-                  "Line 4: Not valid parameter while parsing system_setviewport"},
+                  "Line 4: Not valid parameter while parsing system_setviewport \"v\": colour"},
         ErrorCase{"effect(\"System_Setviewport\") { width = 1 height = 1 } .\n"
                   "effect(\"System_Setviewport\") {\n clearColor = true }",
-                  "Line 3: Not valid parameter while parsing System_Setviewport"},
+                  "Line 3: Not valid parameter while parsing System_Setviewport \"\": clearColor"},
         ErrorCase{"effect \"System_Setviewport\" {}", "error parsing token '('"},
         ErrorCase{"effect(System_Setviewport) {}", "error parsing token '\"'"},
         ErrorCase{"effect(\"System_Setviewport\" {}", "error parsing token ')'"},
         ErrorCase{"effect(\"System_Setviewport\") name = \"x\" }", "error parsing token '{'"},
         ErrorCase{"effect(\"System_Setviewport\") { width = x }",
-                  "Line 1: Not valid parameter while parsing System_Setviewport"},
+                  "Line 1: Not valid parameter while parsing System_Setviewport \"\": x"},
+        // The refused block's word, a sign, or the end of the data.
+        ErrorCase{"effect(\"Postprocess_Inverse\") { name = \"inv\"\n alpha = 1\n alphaa = 2 }",
+                  "Line 3: Not valid parameter while parsing Postprocess_Inverse \"inv\": alphaa"},
+        ErrorCase{"effect(\"System_Setviewport\") { name = \"v\" % }",
+                  "Line 1: Not valid parameter while parsing System_Setviewport \"v\": %"},
+        ErrorCase{"effect(\"System_Setviewport\") { name = \"v\"\n",
+                  "Line 2: Not valid parameter while parsing System_Setviewport \"v\": end of file"},
         ErrorCase{"\n\nmodel {\n name = \"m\"\n\n\n\n\n\n\n\n path = \"p\" }", "Line 12: Error while parsing model"},
         ErrorCase{"model { name = m }", "error parsing token '\"'"},
         ErrorCase{"model name = \"m\" }", "error parsing token '{'"},

@@ -74,21 +74,20 @@ void Bitmap_Blur::Render(int32_t time)
 
 bool Bitmap_Blur::Parse(CTokenizer& tokenizer)
 {
-    // Every key must be given: an omitted one would leave the picture undefined.
     return ParseKeys(tokenizer, "Bitmap_Blur",
                      {
-                         {"texture", &texture, true},
-                         {"x", &x, true},
-                         {"y", &y, true},
-                         {"z", &z, true},
-                         {"width", &width, true},
-                         {"height", &height, true},
-                         {"angleX", &angleX, true},
-                         {"angleY", &angleY, true},
-                         {"angleZ", &angleZ, true},
-                         {"alpha", &alpha, true},
-                         {"times", &times, true},
-                         {"displacementX", &displacementX, true},
-                         {"displacementY", &displacementY, true}
+                         {"texture", &texture},
+                         {"x", &x},
+                         {"y", &y},
+                         {"z", &z},
+                         {"width", &width},
+                         {"height", &height},
+                         {"angleX", &angleX},
+                         {"angleY", &angleY},
+                         {"angleZ", &angleZ},
+                         {"alpha", &alpha},
+                         {"times", &times},
+                         {"displacementX", &displacementX},
+                         {"displacementY", &displacementY}
                      });
 }

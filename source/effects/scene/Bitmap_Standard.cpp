@@ -49,18 +49,17 @@ void Bitmap_Standard::Render(int32_t time)
 
 bool Bitmap_Standard::Parse(CTokenizer& tokenizer)
 {
-    // Every key must be given: an omitted one would leave the picture undefined.
     return ParseKeys(tokenizer, "Bitmap_Standard",
                      {
-                         {"texture", &texture, true},
-                         {"x", &x, true},
-                         {"y", &y, true},
-                         {"z", &z, true},
-                         {"width", &width, true},
-                         {"height", &height, true},
-                         {"angleX", &angleX, true},
-                         {"angleY", &angleY, true},
-                         {"angleZ", &angleZ, true},
-                         {"alpha", &alpha, true}
+                         {"texture", &texture},
+                         {"x", &x},
+                         {"y", &y},
+                         {"z", &z},
+                         {"width", &width},
+                         {"height", &height},
+                         {"angleX", &angleX},
+                         {"angleY", &angleY},
+                         {"angleZ", &angleZ},
+                         {"alpha", &alpha}
                      });
 }

@@ -6,22 +6,11 @@
 
 #include "resources/Model.h"
 #include "runtime/Demo.h"
+#include "runtime/Log.h"
 #include "script/EffectFactory.h"
 #include "script/Tokenizer.h"
 
 VEXLOR_EFFECT_CREATOR(Scene_Standard)
-
-namespace {
-
-// Preparing indexes the scene's root node into one of these lists.
-bool IsPrepared(const CModel& model)
-{
-    return model.scene && model.scene->root &&
-           !(model.roots.empty() && model.meshes.empty() && model.lights.empty() && model.groups.empty() &&
-             model.cameras.empty());
-}
-
-} // namespace
 
 Scene_Standard::Scene_Standard(CDemo* demo) : CEffect(demo)
 {
@@ -31,17 +20,21 @@ bool Scene_Standard::Init()
 {
     modelEntry = FindNamed(demo->models, modelName, "Scene_Standard", "model");
     smooth = EqualsIgnoreCase(Shading, "Flat") ? 0 : 1;
-    // Preload loads the models after every Init; the camera can be checked
-    // here only when the model came earlier.
-    if (IsPrepared(*modelEntry))
-        CheckCamera();
+    cameraChecked = false;
     return true;
 }
 
-void Scene_Standard::CheckCamera() const
+void Scene_Standard::CheckCameraOnce()
 {
-    if (!camera.empty() && modelEntry->cameras.find(camera) == modelEntry->cameras.end())
-        throw "Scene_Standard \"" + name + "\": model \"" + modelName + "\" has no camera \"" + camera + "\"";
+    // Models are loaded after every Init, so the first frame is the first
+    // moment the camera can be looked for. A missing one (or a rejected model
+    // file) is told once; the model is then drawn with the identity view.
+    if (cameraChecked)
+        return;
+    cameraChecked = true;
+    if (!camera.empty() && modelEntry->cameras.find(camera) == modelEntry->cameras.end() && demo->log)
+        demo->log->WriteLine("Scene_Standard \"" + name + "\": model \"" + modelName + "\" has no camera \"" + camera +
+                             "\"; drawn with the identity view");
 }
 
 int32_t Scene_Standard::FrameIndex(int32_t time) const
@@ -62,7 +55,7 @@ int32_t Scene_Standard::FrameIndex(int32_t time) const
 
 void Scene_Standard::Render(int32_t time)
 {
-    CheckCamera();
+    CheckCameraOnce();
     // The model animation runs on the demo time whatever relativeTiming says.
     const int32_t frame = FrameIndex(time);
     glDisable(textureTarget);
@@ -77,11 +70,11 @@ bool Scene_Standard::Parse(CTokenizer& tokenizer)
     return ParseKeys(tokenizer, "Scene_Standard",
                      {
                          {"alpha", &alpha},
-                         {"modelName", &modelName, true},
+                         {"modelName", &modelName},
                          {"camera", &camera},
                          {"ShowWire", &ShowWire},
                          {"WireColor", &WireColor},
                          {"Shading", &Shading},
-                         {"fps", &fps, true}
+                         {"fps", &fps}
                      });
 }

@@ -16,10 +16,9 @@ class Scene_Standard : public CEffect
 public:
     explicit Scene_Standard(CDemo* demo);
 
-    // Throws when the model map lacks the model, and when a model already
-    // loaded lacks the camera.
+    // Throws when the model map lacks the model.
     bool Init() override;
-    // Throws when the loaded model lacks the camera.
+    // A camera the model lacks is logged once and drawn through the identity view.
     void Render(int32_t time) override;
     bool Parse(CTokenizer& tokenizer) override;
 
@@ -37,5 +36,6 @@ public:
     uint32_t smooth = 1;
 
 private:
-    void CheckCamera() const;
+    void CheckCameraOnce();
+    bool cameraChecked = false;
 };

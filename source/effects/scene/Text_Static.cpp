@@ -90,17 +90,16 @@ void Text_Static::Render(int32_t time)
 
 bool Text_Static::Parse(CTokenizer& tokenizer)
 {
-    // text, align and color have defaults; the others must be given.
     return ParseKeys(tokenizer, "Text_Static",
                      {
-                         {"alphabet", &alphabet, true},
+                         {"alphabet", &alphabet},
                          {"text", &text},
                          {"align", &align},
-                         {"x", &x, true},
-                         {"y", &y, true},
-                         {"z", &z, true},
-                         {"alpha", &alpha, true},
+                         {"x", &x},
+                         {"y", &y},
+                         {"z", &z},
+                         {"alpha", &alpha},
                          {"color", &color},
-                         {"charSeparation", &charSeparation, true}
+                         {"charSeparation", &charSeparation}
                      });
 }

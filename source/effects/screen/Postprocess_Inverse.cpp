@@ -55,6 +55,6 @@ bool Postprocess_Inverse::Parse(CTokenizer& tokenizer)
 {
     return ParseKeys(tokenizer, "Postprocess_Inverse",
                      {
-                         {"alpha", &alpha, true}
+                         {"alpha", &alpha}
                      });
 }

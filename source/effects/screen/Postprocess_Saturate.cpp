@@ -76,6 +76,6 @@ bool Postprocess_Saturate::Parse(CTokenizer& tokenizer)
 {
     return ParseKeys(tokenizer, "Postprocess_Saturate",
                      {
-                         {"index", &index, true}
+                         {"index", &index}
                      });
 }

@@ -66,8 +66,8 @@ bool Postprocess_TelevisionLines::Parse(CTokenizer& tokenizer)
 {
     return ParseKeys(tokenizer, "Postprocess_TelevisionLines",
                      {
-                         {"numLines", &numLines, true},
-                         {"lineRelSize", &lineRelSize, true},
-                         {"alpha", &alpha, true}
+                         {"numLines", &numLines},
+                         {"lineRelSize", &lineRelSize},
+                         {"alpha", &alpha}
                      });
 }

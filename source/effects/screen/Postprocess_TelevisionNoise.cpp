@@ -84,13 +84,13 @@ bool Postprocess_TelevisionNoise::Parse(CTokenizer& tokenizer)
 {
     return ParseKeys(tokenizer, "Postprocess_TelevisionNoise",
                      {
-                         {"noiseSizeX", &noiseSizeX, true},
-                         {"noiseSizeY", &noiseSizeY, true},
-                         {"interval", &interval, true},
-                         {"screenAlpha", &screenAlpha, true},
-                         {"screenDisplacement", &screenDisplacement, true},
-                         {"noiseLineAlpha", &noiseLineAlpha, true},
-                         {"noiseLineDisplacement", &noiseLineDisplacement, true},
-                         {"noiseLineHeight", &noiseLineHeight, true}
+                         {"noiseSizeX", &noiseSizeX},
+                         {"noiseSizeY", &noiseSizeY},
+                         {"interval", &interval},
+                         {"screenAlpha", &screenAlpha},
+                         {"screenDisplacement", &screenDisplacement},
+                         {"noiseLineAlpha", &noiseLineAlpha},
+                         {"noiseLineDisplacement", &noiseLineDisplacement},
+                         {"noiseLineHeight", &noiseLineHeight}
                      });
 }

@@ -38,15 +38,14 @@ void System_ClearFramebuffer::Render(int32_t)
 
 bool System_ClearFramebuffer::Parse(CTokenizer& tokenizer)
 {
-    // Every key but colorValue must be given; an omitted one would leave the
-    // clear undefined, so the block is refused with the key's name.
+    // An omitted key keeps the constructor's value: no clear, white, 0, 1.
     return ParseKeys(tokenizer, "System_ClearFramebuffer",
                      {
-                         {"clearColor", &clearColor, true},
-                         {"clearStencil", &clearStencil, true},
-                         {"clearDepth", &clearDepth, true},
+                         {"clearColor", &clearColor},
+                         {"clearStencil", &clearStencil},
+                         {"clearDepth", &clearDepth},
                          {"colorValue", &colorValue},
-                         {"stencilValue", &stencilValue, true},
-                         {"depthValue", &depthValue, true}
+                         {"stencilValue", &stencilValue},
+                         {"depthValue", &depthValue}
                      });
 }

@@ -28,6 +28,6 @@ bool System_Rendertotexture::Parse(CTokenizer& tokenizer)
 {
     return ParseKeys(tokenizer, "System_Rendertotexture",
                      {
-                         {"texture", &texture, true}
+                         {"texture", &texture}
                      });
 }

@@ -46,10 +46,10 @@ bool System_Scissor::Parse(CTokenizer& tokenizer)
 {
     return ParseKeys(tokenizer, "System_Scissor",
                      {
-                         {"x", &x, true},
-                         {"y", &y, true},
-                         {"width", &width, true},
-                         {"height", &height, true},
-                         {"status", &status, true}
+                         {"x", &x},
+                         {"y", &y},
+                         {"width", &width},
+                         {"height", &height},
+                         {"status", &status}
                      });
 }

@@ -30,6 +30,6 @@ bool System_SetStencil::Parse(CTokenizer& tokenizer)
 {
     return ParseKeys(tokenizer, "System_SetStencil",
                      {
-                         {"scissor", &scissor, true}
+                         {"scissor", &scissor}
                      });
 }

@@ -28,7 +28,7 @@ bool System_Setviewport::Parse(CTokenizer& tokenizer)
 {
     return ParseKeys(tokenizer, "System_Setviewport",
                      {
-                         {"width", &width, true},
-                         {"height", &height, true}
+                         {"width", &width},
+                         {"height", &height}
                      });
 }

@@ -60,8 +60,8 @@ bool Transition_Crossfade::Parse(CTokenizer& tokenizer)
 {
     return ParseKeys(tokenizer, "Transition_Crossfade",
                      {
-                         {"alpha", &alpha, true},
-                         {"texture01", &texture01, true},
-                         {"texture02", &texture02, true}
+                         {"alpha", &alpha},
+                         {"texture01", &texture01},
+                         {"texture02", &texture02}
                      });
 }
