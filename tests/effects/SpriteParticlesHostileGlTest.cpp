@@ -129,15 +129,18 @@ TEST_P(HostileGl, WildValuesDrawADefinedPictureAndLeaveTheState)
         std::function<SHostile(CDemo&)> make;
         bool frozen; // the interval never lets a step happen
     } table[] = {
+        // Negative, huge and infinite intervals are very long periods: they
+        // step only when the time runs back (the -5 below), so only the state
+        // they leave is checked.
         {"vortex, interval 0", [](CDemo& d) { return Vortex(d, 0, 5); }, true},
         {"vortex, interval 0.9", [](CDemo& d) { return Vortex(d, 0.9f, 5); }, true},
-        {"vortex, negative interval", [](CDemo& d) { return Vortex(d, -250, 5); }, true},
+        {"vortex, negative interval", [](CDemo& d) { return Vortex(d, -250, 5); }, false},
         {"vortex, NaN interval", [](CDemo& d) { return Vortex(d, kNaN, 5); }, true},
-        {"vortex, interval past 32 bits", [](CDemo& d) { return Vortex(d, 1e20f, 5); }, true},
+        {"vortex, interval past 32 bits", [](CDemo& d) { return Vortex(d, 1e20f, 5); }, false},
         {"vortex, negative count", [](CDemo& d) { return Vortex(d, 40, -1); }, false},
         {"expansion, interval 0", [](CDemo& d) { return Expansion(d, 0); }, true},
-        {"expansion, infinite interval", [](CDemo& d) { return Expansion(d, kInf); }, true},
-        {"fire, interval -infinity", [](CDemo& d) { return Fire(d, -kInf); }, true},
+        {"expansion, infinite interval", [](CDemo& d) { return Expansion(d, kInf); }, false},
+        {"fire, interval -infinity", [](CDemo& d) { return Fire(d, -kInf); }, false},
         {"fire, interval 0.5", [](CDemo& d) { return Fire(d, 0.5f); }, true},
         {"lens flare, centre far out", [](CDemo& d) { return Lens(d, 1e30f, 0.1f, 1); }, false},
         {"lens flare, NaN radius", [](CDemo& d) { return Lens(d, 0.5f, kNaN, 1); }, false},
