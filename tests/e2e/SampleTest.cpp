@@ -131,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(Timeline, SampleProduction,
                                          SSlice{28500, "saturate, then radial blur"},
                                          SSlice{34500, "box blur in a scissor box, then inverse"},
                                          SSlice{41500, "television effects"},
+                                         SSlice{102500, "into the terrain wireframe"},
+                                         SSlice{105500, "terrain, then metaballs"},
+                                         SSlice{108500, "metaballs, then snow"},
+                                         SSlice{114500, "snow, then random and changing text"},
+                                         SSlice{120500, "changing text, then rain and water"},
                                          SSlice{126500, "the iris and the end"}),
                          [](const testing::TestParamInfo<SSlice>& info) { return "From" + std::to_string(info.param.start) + "ms"; });
 
@@ -155,8 +160,8 @@ TEST(SampleData, MatchesTheSampleWriter)
         ASSERT_TRUE(fs::is_regular_file(committed)) << relative;
         EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(committed)) << relative << " differs from what the writer makes";
     }
-    // Splash, badge, crate, model, music, the font's glyph list and its 44 glyphs.
-    EXPECT_EQ(files, 50);
+    // Splash, badge, snowflake, crate, model, music, the font's glyph list and its 44 glyphs.
+    EXPECT_EQ(files, 51);
 }
 
 } // namespace
