@@ -198,6 +198,30 @@ TEST_P(AnimatedTextGl, MissingLettersShowTheBlankAtThePitch)
     EXPECT_TRUE(Near(At(-1.2 + 0.6, 0, kDepth), kBlack));
 }
 
+TEST_P(AnimatedTextGl, GlyphsWithoutTextureDrawNothingButKeepThePitch)
+{
+    // No blank in this font, and B's texture never arrives.
+    Font("bare", {{'A', 1.0f, {255, 0, 0, 255}}, {'B', 1.0f, {0, 255, 0, 255}, false}});
+    Text_Changing& line = Changing("ABZA", "left-right", 1, 1.5f, -2.25f, "bare");
+    line.Render(100);
+    EXPECT_TRUE(Near(At(-2.25, 0, kDepth), {255, 0, 0}));
+    EXPECT_TRUE(Near(At(-0.75, 0, kDepth), kBlack));
+    EXPECT_TRUE(Near(At(0.75, 0, kDepth), kBlack));
+    EXPECT_TRUE(Near(At(2.25, 0, kDepth), {255, 0, 0}));
+    StartFrame();
+    Text_Random& row = Random(3, 1.5f, -1.5f);
+    row.alphabet = "bare";
+    row.uppercase = false;
+    ASSERT_TRUE(row.Init());
+    row.Render(0);
+    const FramePixels frame;
+    int lit = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            lit += !frame.Dark(x, y);
+    EXPECT_EQ(lit, 0) << "small letters without a blank glyph";
+}
+
 TEST_P(AnimatedTextGl, RowsWithoutLettersDrawNothingYetLeaveTheTextState)
 {
     for (const int32_t length : {0, -3})
