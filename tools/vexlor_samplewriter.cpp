@@ -1,9 +1,10 @@
 // Writes the binary data of the bundled sample production:
 //   vexlor_samplewriter [sample dir]
-// Below <sample dir>/data (the working directory when none is given) it (re)writes the splash and picture images,
-// the spinner's eight flip-book pictures, the flare and particle sprites, the
-// cube model with its crate texture, the block font (glyph images and the list
-// of its characters) and the music module. The settings file and the script
+// Below <sample dir>/data (the working directory when none is given) it
+// (re)writes the splash and picture images, the spinner's eight flip-book
+// pictures, the flare, particle and snowflake sprites, the cube model with its
+// crate texture, the block font (glyph images and the list of its characters)
+// and the music module. The settings file and the script
 // are written by hand and left alone.
 
 #include <IL/il.h>
@@ -337,6 +338,32 @@ bool WriteSpark(const fs::path& path, std::string& error)
     return Save(image, path, error);
 }
 
+// Snowflake: six soft white arms and a bright core on a transparent ground,
+// alpha falling off towards the tips.
+bool WriteFlake(const fs::path& path, std::string& error)
+{
+    CImage image(64, 64, 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const double dx = x - 31.5, dy = y - 31.5;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r > 30)
+                continue;
+            // Distance to the nearest of the six arms.
+            const double angle = std::atan2(dy, dx);
+            const double arm = std::round(angle / (M_PI / 3)) * (M_PI / 3);
+            const double off = std::fabs(r * std::sin(angle - arm));
+            const double armAlpha = std::max(0.0, 1.0 - off / 2.5) * (1.0 - r / 30);
+            const double coreAlpha = std::max(0.0, 1.0 - r / 9);
+            const double a = std::min(1.0, armAlpha + coreAlpha);
+            if (a <= 0)
+                continue;
+            image.Set(x, y, {235, 245, 255, uint8_t(std::lround(a * 255))});
+        }
+    return Save(image, path, error);
+}
+
 // Crate texture for the cube: planks in two browns inside a dark frame.
 bool WriteCrate(const fs::path& path, std::string& error)
 {
@@ -412,6 +439,7 @@ int main(int argc, char** argv)
                     WriteSpinner(data / "images" / "spinner", error) &&
                     WriteFlare(data / "images" / "flare.png", error) &&
                     WriteSpark(data / "images" / "spark.png", error) &&
+                    WriteFlake(data / "images" / "flake.png", error) &&
                     WriteCrate(data / "models" / "crate.png", error) &&
                     WriteModel(data / "models" / "cube.vxm", error) &&
                     WriteFont(data / "fonts" / "block", error) &&

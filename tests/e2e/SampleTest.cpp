@@ -153,6 +153,11 @@ INSTANTIATE_TEST_SUITE_P(Timeline, SampleProduction,
                                          SSlice{93500, "expansion, then fire particles"},
                                          SSlice{96500, "fire, then the explosion"},
                                          SSlice{99500, "the explosion, then the linear paths"},
+                                         SSlice{102500, "into the terrain wireframe"},
+                                         SSlice{105500, "terrain, then metaballs"},
+                                         SSlice{108500, "metaballs, then snow"},
+                                         SSlice{114500, "snow, then random and changing text"},
+                                         SSlice{120500, "changing text, then rain and water"},
                                          SSlice{126500, "the iris and the end"}),
                          [](const testing::TestParamInfo<SSlice>& info) { return "From" + std::to_string(info.param.start) + "ms"; });
 
@@ -177,9 +182,9 @@ TEST(SampleData, MatchesTheSampleWriter)
         ASSERT_TRUE(fs::is_regular_file(committed)) << relative;
         EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(committed)) << relative << " differs from what the writer makes";
     }
-    // Splash, badge, flare, spark, the spinner's 8 pictures, crate, model,
-    // music, the font's glyph list and its 44 glyphs.
-    EXPECT_EQ(files, 60);
+    // Splash, badge, flare, spark, snowflake, the spinner's 8 pictures, crate,
+    // model, music, the font's glyph list and its 44 glyphs.
+    EXPECT_EQ(files, 61);
 }
 
 } // namespace

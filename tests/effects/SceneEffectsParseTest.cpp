@@ -6,6 +6,7 @@
 #include "effects/scene/Bitmap_Blur.h"
 #include "effects/scene/Bitmap_Standard.h"
 #include "effects/scene/Scene_Standard.h"
+#include "effects/scene/TextGlyphs.h"
 #include "effects/scene/Text_Static.h"
 #include "effects/screen/Transition_Crossfade.h"
 #include "effects/SceneFixture.h"

@@ -13,8 +13,9 @@
 // Another size: a fixture with a constructor calling GlTest(width, height).
 // Without the fixture: OpenGlWindow(w, h) / CloseGlWindow().
 // Each open resets the common GL state (matrices identity, blending, depth and
-// scissor tests and textures off on both units, white colour, buffers cleared
-// to black 0 alpha) since the one context and its objects live on between tests.
+// scissor tests, fog, lighting and textures off on both units, filled
+// polygons, white colour, buffers cleared to black 0 alpha) since the one
+// context and its objects live on between tests.
 // Reads come from the back buffer (what was drawn, before a swap), with
 // (0, 0) the lower-left pixel as in glReadPixels. The window has no alpha
 // bits, so read alpha is always 255.

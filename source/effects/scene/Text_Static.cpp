@@ -1,21 +1,14 @@
 #include "effects/scene/Text_Static.h"
 
-#include <iterator>
 #include <string>
 
-#include "effects/screen/FullFrame.h"
+#include "effects/scene/TextGlyphs.h"
 #include "resources/Alphabet.h"
-#include "resources/TextureEntry.h"
 #include "runtime/Demo.h"
 #include "script/EffectFactory.h"
 #include "script/Tokenizer.h"
 
 VEXLOR_EFFECT_CREATOR(Text_Static)
-
-void TextGlyph(const CAlphabet& font, char c, std::string* textureName, float* width)
-{
-    font.GetGlyph(static_cast<unsigned char>(c) < 128 ? c : ' ', textureName, width);
-}
 
 Text_Static::Text_Static(CDemo* demo) : CEffect(demo)
 {
@@ -25,12 +18,7 @@ bool Text_Static::Init()
 {
     alphabetEntry = FindNamed(demo->alphabets, alphabet, "Text_Static", "alphabet");
     letterCount = static_cast<int32_t>(text.size());
-    if (EqualsIgnoreCase(align, "center"))
-        alignMode = 0;
-    else if (EqualsIgnoreCase(align, "right"))
-        alignMode = 2;
-    else
-        alignMode = 1;
+    alignMode = TextAlignMode(align);
     return true;
 }
 
@@ -60,31 +48,18 @@ void Text_Static::Render(int32_t time)
 
     glLoadIdentity();
     glTranslatef(px, py, pz);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginTextDraw();
     glColor4f(color.r, color.g, color.b, alpha.Evaluate(t));
 
     for (int32_t i = 0; i < letterCount; ++i)
     {
         TextGlyph(*alphabetEntry, text[static_cast<std::size_t>(i)], &glyphTexture, &glyphWidth);
-        // Glyph textures arrive after Init; one still missing draws nothing
-        // but keeps its advance.
-        const auto found = demo->textures.find(glyphTexture);
-        CTextureEntry* entry = found == demo->textures.end() ? nullptr : found->second;
-        if (entry)
-            entry->Bind(t);
         glTranslatef(glyphWidth * 0.5f + sep, 0, 0);
-        if (entry)
-        {
-            DrawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1);
-            entry->Unbind();
-        }
+        DrawGlyph(demo, glyphTexture, t);
         glTranslatef(glyphWidth * 0.5f, 0, 0);
     }
 
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    EndTextDraw();
     glPopMatrix();
 }
 

@@ -33,7 +33,3 @@ public:
     float widthSum = 0.0f;
     int32_t alignMode = 1; // 0 centre, 1 left, 2 right
 };
-
-// The glyph of one character: its texture name and width. Characters of
-// code 128 and above take the blank's glyph.
-void TextGlyph(const CAlphabet& font, char c, std::string* textureName, float* width);
