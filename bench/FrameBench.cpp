@@ -13,6 +13,7 @@
 #include "resources/TextureGenerator.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
+#include "runtime/EffectTimeline.h"
 #include "support/GlTest.h"
 
 namespace
@@ -75,7 +76,7 @@ public:
     bool Parse(CTokenizer&) override { return true; }
 };
 
-// range(0) effects over a long timeline, of which only a handful span any
+// The frame's selection: range(0) effects over a long timeline, of which only a handful span any
 // one time.
 void BM_SelectActiveEffects(benchmark::State& state)
 {
@@ -94,10 +95,12 @@ void BM_SelectActiveEffects(benchmark::State& state)
         effects[e.name] = &e;
     }
     std::vector<CEffect*> active;
+    CEffectTimeline timeline;
+    timeline.Build(effects);
     int32_t time = 0;
     for (auto _ : state)
     {
-        SelectActiveEffects(effects, time, active);
+        timeline.Select(time, active);
         benchmark::DoNotOptimize(active.data());
         time = (time + 16) % 99999;
     }

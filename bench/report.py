@@ -21,7 +21,7 @@ def line(label, figure, floor):
     if not f or not b:
         print(f"{label:44s} (not measured)")
         return
-    print(f"{label:44s} {f[0]:10.3f} {f[1]:10.3f} ms   floor {b[0]:9.3f} {b[1]:9.3f} ms"
+    print(f"{label:44s} {f[0]:10.4g} {f[1]:10.4g} ms   floor {b[0]:9.4g} {b[1]:9.4g} ms"
           f"   ratio min {f[0] / b[0]:7.2f} median {f[1] / b[1]:7.2f}")
 
 

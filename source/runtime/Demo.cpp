@@ -59,11 +59,9 @@ bool CompareEffectLayers(const CEffect* a, const CEffect* b)
 
 void SelectActiveEffects(const std::map<std::string, CEffect*>& effects, int32_t time, std::vector<CEffect*>& active)
 {
-    active.clear();
-    for (const auto& [name, effect] : effects)
-        if (effect->begin <= time && effect->end >= time)
-            active.push_back(effect);
-    std::stable_sort(active.begin(), active.end(), CompareEffectLayers);
+    CEffectTimeline timeline;
+    timeline.Build(effects);
+    timeline.Select(time, active);
 }
 
 std::string EffectFailureText(const std::string& name, const std::string* message)
@@ -476,7 +474,11 @@ void CDemo::ToggleFullscreen()
 
 void CDemo::RenderFrame()
 {
-    SelectActiveEffects(effects, currentTime, activeEffects);
+    // The effects are fixed once the script is read: the timeline is built at
+    // the first frame, and again only if the number of effects changes.
+    if (timeline.Size() != effects.size())
+        timeline.Build(effects);
+    timeline.Select(currentTime, activeEffects);
     BeginFrame();
     // The size is read on every step: an effect may not change the list, but
     // the loop must not run past it if it did.
@@ -601,6 +603,7 @@ bool CDemo::Destroy()
             delete effect;
         effects.clear();
         activeEffects.clear();
+        timeline.Build(effects);
 
         // The music player is gone, so nothing plays from the buffer any more.
         std::free(musicBuffer);
