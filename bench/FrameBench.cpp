@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "platform/Gl.h"
+#include "platform/Window.h"
 #include "resources/TextureBuffer.h"
 #include "resources/TextureGenerator.h"
+#include "BenchDemo.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
 #include "runtime/EffectTimeline.h"
+#include "runtime/LoadingScreen.h"
 #include "support/GlTest.h"
 
 namespace
@@ -80,7 +83,7 @@ public:
 // one time.
 void BM_SelectActiveEffects(benchmark::State& state)
 {
-    CDemo demo;
+    BenchDemo demo;
     std::vector<std::unique_ptr<CIdleEffect>> owned;
     std::map<std::string, CEffect*> effects;
     const int count = static_cast<int>(state.range(0));
@@ -130,8 +133,39 @@ void BM_CloudsFloorPass(benchmark::State& state)
     }
 }
 
+// 1,000 preload steps at 800 x 600: a draw and a swap after every one, as
+// preload did, against draws paced to the display frame.
+void LoadingSteps(benchmark::State& state, bool paced)
+{
+    if (!GlWindow(state, 800, 600))
+        return;
+    BenchDemo demo;
+    demo.processWidth = 800;
+    demo.processHeight = 600;
+    demo.textureTarget = kRectangle;
+    CLoadingScreen screen(&demo, nullptr);
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+        {
+            const float progress = static_cast<float>(i) / 1000.0f;
+            if (!paced)
+                screen.Draw(progress);
+            // Finished each time, so the renderer's own threads count too.
+            if (!paced || screen.DrawPaced(progress, i == 999))
+            {
+                platform::SwapWindow();
+                glFinish();
+            }
+        }
+}
+
+void BM_LoadingEveryStep(benchmark::State& state) { LoadingSteps(state, false); }
+void BM_LoadingPaced(benchmark::State& state) { LoadingSteps(state, true); }
+
 } // namespace
 
+BENCHMARK(BM_LoadingEveryStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadingPaced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureUploadNull)->Args({800, 600})->Args({1024, 768})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureBufferCreate)->Args({800, 600})->Args({1024, 768})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectActiveEffects)->Arg(4000)->Arg(240000)->Unit(benchmark::kMicrosecond);

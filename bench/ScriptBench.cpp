@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "BenchDemo.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
 #include "runtime/Stream.h"
@@ -48,7 +49,7 @@ void Parse(benchmark::State& state, bool curve)
     std::string text = Script(curve, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
     {
-        CDemo demo;
+        BenchDemo demo;
         demo.processWidth = 640;
         demo.processHeight = 480;
         CMemoryStream stream;
