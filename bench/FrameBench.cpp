@@ -10,6 +10,7 @@
 
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "effects/screen/System_Setviewport.h"
 #include "resources/TextureBuffer.h"
 #include "resources/TextureGenerator.h"
 #include "BenchDemo.h"
@@ -159,11 +160,53 @@ void LoadingSteps(benchmark::State& state, bool paced)
         }
 }
 
+// The frame end at 800 x 600 with the rectangle target: where the copy is
+// skipped, where the state forces the full pass (fog that changes nothing),
+// against a bare clear and swap.
+void FrameEnd(benchmark::State& state, int kind)
+{
+    if (!GlWindow(state, 800, 600))
+        return;
+    static BenchDemo demo;
+    if (!demo.renderTexture)
+    {
+        demo.renderWidth = demo.processWidth = 800;
+        demo.renderHeight = demo.processHeight = 600;
+        demo.textureTarget = kRectangle;
+        demo.renderTexture = new CTextureBuffer(800, 600, kRectangle);
+        demo.processViewport = new System_Setviewport(&demo, 800, 600);
+        demo.renderViewport = new System_Setviewport(&demo, 800, 600);
+    }
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glFogf(GL_FOG_DENSITY, 0.0f);
+    for (auto _ : state)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (kind > 0)
+        {
+            demo.BeginFrame();
+            if (kind == 2)
+                glEnable(GL_FOG);
+            demo.EndFrame();
+            glDisable(GL_FOG);
+        }
+        platform::SwapWindow();
+        glFinish();
+    }
+}
+
+void BM_FrameBareClearSwap(benchmark::State& state) { FrameEnd(state, 0); }
+void BM_FrameEndSkipped(benchmark::State& state) { FrameEnd(state, 1); }
+void BM_FrameEndFullPass(benchmark::State& state) { FrameEnd(state, 2); }
+
 void BM_LoadingEveryStep(benchmark::State& state) { LoadingSteps(state, false); }
 void BM_LoadingPaced(benchmark::State& state) { LoadingSteps(state, true); }
 
 } // namespace
 
+BENCHMARK(BM_FrameBareClearSwap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameEndSkipped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameEndFullPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadingEveryStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadingPaced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureUploadNull)->Args({800, 600})->Args({1024, 768})->Unit(benchmark::kMillisecond);

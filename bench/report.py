@@ -48,5 +48,7 @@ line("active selection 240000 vs 4000 effects", "BM_SelectActiveEffects/240000",
 s = stats("BM_SelectActiveEffects/240000")
 if s:
     print(f"  240000 effects, 6 active: {s[0] * 1000:.2f} us a frame best, {s[1] * 1000:.2f} us median")
+line("frame end 800x600, full pass vs clear+swap", "BM_FrameEndFullPass", "BM_FrameBareClearSwap")
+line("frame end 800x600, skipped vs clear+swap", "BM_FrameEndSkipped", "BM_FrameBareClearSwap")
 line("1000 preload steps, paced vs every step", "BM_LoadingPaced", "BM_LoadingEveryStep")
 line("clouds interval vs one plain pass", "BM_CloudsGenerate", "BM_CloudsFloorPass")
