@@ -1,17 +1,22 @@
 #include "resources/TextureBuffer.h"
 
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 CTextureBuffer::CTextureBuffer(int32_t width_, int32_t height_, GLenum target_)
     : width(width_), height(height_), target(target_)
 {
-    // Four 32-bit components a texel, all zero: the buffer starts transparent black.
+    // The buffer starts transparent black. Bytes in the texture's own layout
+    // upload as a plain copy; calloc hands out zero pages without touching them.
     const std::size_t texels = width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
-    std::vector<GLuint> scratch(texels * 4, 0);
+    const std::unique_ptr<void, decltype(&std::free)> zeros(texels ? std::calloc(texels, 4) : nullptr, &std::free);
+    if (texels && !zeros)
+        throw std::bad_alloc();
 
     glGenTextures(1, &textureId);
     glBindTexture(target, textureId);
-    glTexImage2D(target, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_INT, scratch.empty() ? nullptr : scratch.data());
+    glTexImage2D(target, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.get());
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "runtime/Random.h"
 
@@ -148,21 +149,38 @@ CCloudsGenerator::CCloudsGenerator(uint8_t* buffer_, uint32_t sizeX_, uint32_t s
     }
 }
 
-void CCloudsGenerator::Smooth(CBuffer2D& map)
+namespace {
+
+using V4 = uint32_t __attribute__((vector_size(16)));
+
+V4 Load(const uint32_t* p)
+{
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// For the interior cells of one row, the smoothing sum of everything but the
+// left neighbour: four cells at a time, as the row above is final and the
+// row itself and the one below are not yet touched. Sums wrap as 32-bit.
+void SumAllButLeft(const uint32_t* up, const uint32_t* row, const uint32_t* down, uint32_t* rest, uint32_t w)
+{
+    uint32_t x = 1;
+    for (; x + 4 < w; x += 4)
+    {
+        const V4 sum = 4 * Load(row + x) + 2 * (Load(row + x + 1) + Load(up + x) + Load(down + x)) +
+                       Load(up + x - 1) + Load(up + x + 1) + Load(down + x - 1) + Load(down + x + 1);
+        std::memcpy(rest + x, &sum, sizeof sum);
+    }
+    for (; x + 1 < w; ++x)
+        rest[x] = 4 * row[x] + 2 * (row[x + 1] + up[x] + down[x]) + up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1];
+}
+
+void CopyEdges(CBuffer2D& map)
 {
     const uint32_t w = map.width;
     const uint32_t h = map.height;
-    if (w < 3 || h < 3)
-        return;
     uint32_t* c = map.data.data();
-    for (uint32_t y = 1; y + 1 < h; ++y)
-        for (uint32_t x = 1; x + 1 < w; ++x)
-        {
-            const std::size_t i = std::size_t(y) * w + x;
-            const uint32_t edges = c[i - 1] + c[i + 1] + c[i - w] + c[i + w];
-            const uint32_t corners = c[i - w - 1] + c[i - w + 1] + c[i + w - 1] + c[i + w + 1];
-            c[i] = (4 * c[i] + 2 * edges + corners) / 16;
-        }
     for (uint32_t x = 0; x < w; ++x)
     {
         c[x] = c[w + x];
@@ -173,6 +191,53 @@ void CCloudsGenerator::Smooth(CBuffer2D& map)
         c[std::size_t(y) * w] = c[std::size_t(y) * w + 1];
         c[std::size_t(y) * w + w - 1] = c[std::size_t(y) * w + w - 2];
     }
+}
+
+// One pass in place over each of `count` maps of one size (1 or 2), row by
+// row together: a cell sees the row above and its left neighbour already
+// smoothed, everything else not yet. What does not depend on the left
+// neighbour is summed a row at a time; the maps' left-to-right chains, each
+// waiting on its previous cell, then run side by side.
+void SmoothPass(CBuffer2D* const* maps, std::size_t count)
+{
+    const uint32_t w = maps[0]->width;
+    const uint32_t h = maps[0]->height;
+    if (w < 3 || h < 3)
+        return;
+    std::vector<uint32_t> rest(std::size_t(w) * count);
+    uint32_t* restA = rest.data();
+    uint32_t* restB = count > 1 ? rest.data() + w : nullptr;
+    for (uint32_t y = 1; y + 1 < h; ++y)
+    {
+        const std::size_t at = std::size_t(y) * w;
+        uint32_t* rowA = maps[0]->data.data() + at;
+        SumAllButLeft(rowA - w, rowA, rowA + w, restA, w);
+        uint32_t leftA = rowA[0];
+        if (count == 1)
+        {
+            for (uint32_t x = 1; x + 1 < w; ++x)
+                rowA[x] = leftA = (restA[x] + 2 * leftA) / 16;
+            continue;
+        }
+        uint32_t* rowB = maps[1]->data.data() + at;
+        SumAllButLeft(rowB - w, rowB, rowB + w, restB, w);
+        uint32_t leftB = rowB[0];
+        for (uint32_t x = 1; x + 1 < w; ++x)
+        {
+            rowA[x] = leftA = (restA[x] + 2 * leftA) / 16;
+            rowB[x] = leftB = (restB[x] + 2 * leftB) / 16;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        CopyEdges(*maps[i]);
+}
+
+} // namespace
+
+void CCloudsGenerator::Smooth(CBuffer2D& map)
+{
+    CBuffer2D* const maps[1] = {&map};
+    SmoothPass(maps, 1);
 }
 
 void CCloudsGenerator::Normalise(CBuffer2D& map)
@@ -197,12 +262,20 @@ void CCloudsGenerator::Normalise(CBuffer2D& map)
 
 void CCloudsGenerator::Cover(CBuffer2D& map)
 {
+    // 255 - 255 * 0.5^d for the depths a normalised map holds, computed once
+    // with the same pow; deeper cells, which no picture has, compute theirs.
+    static const std::array<uint32_t, 128> table = [] {
+        std::array<uint32_t, 128> t{};
+        for (uint32_t d = 1; d < t.size(); ++d)
+            t[d] = std::min<uint32_t>(static_cast<uint32_t>(255.0 - 255.0 * std::pow(0.5, double(d))), 254u);
+        return t;
+    }();
     for (uint32_t& cell : map.data)
     {
         const int64_t d = std::max<int64_t>(int64_t(cell) - 128, 0);
-        if (d == 0)
+        if (d < int64_t(table.size()))
         {
-            cell = 0;
+            cell = table[std::size_t(d)];
             continue;
         }
         // The curve approaches 255 without reaching it; at any depth it stops at 254.
@@ -219,17 +292,42 @@ bool CCloudsGenerator::Generate(int32_t)
     static const uint32_t passes[4] = {20, 10, 5, 1};
     for (uint32_t i = 0; i < 4; ++i)
     {
+        // Each source cell becomes f x f cells; the enlarged map repeats
+        // across the 256 x 256 field.
         const uint32_t f = 8u >> i;
         CBuffer2D& u = enlarged[i];
         for (uint32_t y = 0; y < u.height; ++y)
-            for (uint32_t x = 0; x < u.width; ++x)
-                u.data[std::size_t(y) * u.width + x] = sources[i].data[(y / f) * kCloudSource + x / f];
+        {
+            const uint32_t* from = sources[i].data.data() + std::size_t(y / f) * kCloudSource;
+            uint32_t* to = u.data.data() + std::size_t(y) * u.width;
+            for (uint32_t x = 0; x < u.width; x += f)
+                std::fill_n(to + x, f, from[x / f]);
+        }
         CBuffer2D& t = tiled[i];
         for (uint32_t y = 0; y < kSide; ++y)
-            for (uint32_t x = 0; x < kSide; ++x)
-                t.data[std::size_t(y) * kSide + x] = u.data[std::size_t(y % u.height) * u.width + x % u.width];
-        for (uint32_t pass = 0; pass < passes[i]; ++pass)
-            Smooth(t);
+        {
+            const uint32_t* from = u.data.data() + std::size_t(y % u.height) * u.width;
+            uint32_t* to = t.data.data() + std::size_t(y) * kSide;
+            for (uint32_t x = 0; x < kSide; x += u.width)
+                std::copy_n(from, u.width, to + x);
+        }
+    }
+    // The four maps smooth independently: pass them two at a time, the map
+    // with the most passes beside each of the others in turn.
+    uint32_t left[4] = {passes[0], passes[1], passes[2], passes[3]};
+    for (;;)
+    {
+        CBuffer2D* maps[2];
+        std::size_t count = 0;
+        for (uint32_t i = 0; i < 4 && count < 2; ++i)
+            if (left[i] > 0)
+            {
+                --left[i];
+                maps[count++] = &tiled[i];
+            }
+        if (count == 0)
+            break;
+        SmoothPass(maps, count);
     }
     for (std::size_t k = 0; k < sum.data.size(); ++k)
         sum.data[k] = tiled[0].data[k] + tiled[1].data[k] / 2 + tiled[2].data[k] / 4 + tiled[3].data[k] / 8;

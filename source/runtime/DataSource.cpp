@@ -96,7 +96,10 @@ void* CDataSource::ReadFile(int* size, const std::string& name) const
         std::string path;
         if (!NormalizeName(name, path))
             return nullptr;
-        return platform::ReadArchiveMember(archiveName, path, *size);
+        // An archive that would not open is tried again at the next read.
+        if (!archive || !archive->IsOpen())
+            archive = std::make_shared<platform::RarArchive>(archiveName);
+        return archive->Read(path, *size);
     }
     catch (...)
     {

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace platform
+{
+class RarArchive;
+}
 
 // Hands out whole data files from the archive when it exists, otherwise from
 // the disk under the same relative name.
@@ -34,4 +40,8 @@ public:
 
     std::string archiveName;
     bool archivePresent = false;
+
+private:
+    // Opened and indexed at the first read from it; copies share it.
+    mutable std::shared_ptr<platform::RarArchive> archive;
 };

@@ -61,11 +61,9 @@ bool CompareEffectLayers(const CEffect* a, const CEffect* b)
 
 void SelectActiveEffects(const std::map<std::string, CEffect*>& effects, int32_t time, std::vector<CEffect*>& active)
 {
-    active.clear();
-    for (const auto& [name, effect] : effects)
-        if (effect->begin <= time && effect->end >= time)
-            active.push_back(effect);
-    std::stable_sort(active.begin(), active.end(), CompareEffectLayers);
+    CEffectTimeline timeline;
+    timeline.Build(effects);
+    timeline.Select(time, active);
 }
 
 std::string EffectFailureText(const std::string& name, const std::string* message)
@@ -525,7 +523,11 @@ void CDemo::ToggleFullscreen()
 
 void CDemo::RenderFrame()
 {
-    SelectActiveEffects(effects, currentTime, activeEffects);
+    // The effects are fixed once the script is read: the timeline is built at
+    // the first frame, and again only if the number of effects changes.
+    if (timeline.Size() != effects.size())
+        timeline.Build(effects);
+    timeline.Select(currentTime, activeEffects);
     BeginFrame();
     // The size is read on every step: an effect may not change the list, but
     // the loop must not run past it if it did.
@@ -565,16 +567,67 @@ void CDemo::BeginFrame()
     glEnable(GL_DEPTH_TEST);
 }
 
-void CDemo::EndFrame()
+namespace
 {
-    renderTexture->CopyFramebuffer();
-    renderViewport->Render(currentTime);
-    const int w = static_cast<int>(renderWidth);
-    const int h = static_cast<int>(renderHeight);
-    BeginOrtho(w, h);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    renderTexture->Bind();
-    glColor4f(1, 1, 1, 1);
+
+bool AnyTextureEnabled(bool rectangleToo)
+{
+    const GLenum targets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP};
+    for (const GLenum target : targets)
+        if (glIsEnabled(target))
+            return true;
+    return rectangleToo && glIsEnabled(GL_TEXTURE_RECTANGLE_ARB);
+}
+
+// True when drawing the process area's copy over the window would give back
+// the very pixels it copied: the area is the whole window, and nothing the
+// last effect left on (lighting, fog, logic ops, other texture units, an
+// environment other than modulate or replace, generated coordinates, a
+// blend equation other than adding) changes a texel on its way to the frame
+// buffer. The quad's colour and alpha are 1 and the texels' alpha is 1.
+bool FrameCopyGivesThePixelsBack(uint32_t renderWidth, uint32_t renderHeight, uint32_t processWidth,
+                                 uint32_t processHeight, GLenum textureTarget)
+{
+    if (renderWidth != processWidth || renderHeight != processHeight)
+        return false;
+    GLint drawBuffer = 0, readBuffer = 0, activeUnit = 0, units = 1;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &activeUnit);
+    if (drawBuffer != GL_BACK || readBuffer != GL_BACK || activeUnit != GL_TEXTURE0_ARB)
+        return false;
+    for (const GLenum cap : {GLenum(GL_LIGHTING), GLenum(GL_FOG), GLenum(GL_COLOR_LOGIC_OP), GLenum(GL_ALPHA_TEST),
+                             GLenum(GL_TEXTURE_GEN_S), GLenum(GL_TEXTURE_GEN_T), GLenum(GL_TEXTURE_GEN_R),
+                             GLenum(GL_TEXTURE_GEN_Q), GLenum(GL_TEXTURE_3D), GLenum(GL_TEXTURE_CUBE_MAP)})
+        if (glIsEnabled(cap))
+            return false;
+    // The rectangle target outranks the others; a 2D render texture does not.
+    if (textureTarget == GL_TEXTURE_2D && glIsEnabled(GL_TEXTURE_RECTANGLE_ARB))
+        return false;
+    GLint environment = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+    if (environment != GL_MODULATE && environment != GL_REPLACE)
+        return false;
+    if (glIsEnabled(GL_BLEND))
+    {
+        GLint equation = GL_FUNC_ADD;
+        glGetIntegerv(GL_BLEND_EQUATION, &equation);
+        if (equation != GL_FUNC_ADD)
+            return false;
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    bool othersOff = true;
+    for (GLint unit = 1; unit < units && othersOff; ++unit)
+    {
+        glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+        othersOff = !AnyTextureEnabled(true);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    return othersOff;
+}
+
+void WindowQuad(int w, int h)
+{
     glBegin(GL_QUADS);
     glTexCoord2i(0, 0);
     glVertex2i(0, 0);
@@ -585,6 +638,47 @@ void CDemo::EndFrame()
     glTexCoord2i(1, 0);
     glVertex2i(w, 0);
     glEnd();
+}
+
+} // namespace
+
+void CDemo::EndFrame()
+{
+    const bool inPlace =
+        FrameCopyGivesThePixelsBack(renderWidth, renderHeight, processWidth, processHeight, textureTarget);
+    if (!inPlace)
+        renderTexture->CopyFramebuffer();
+    renderViewport->Render(currentTime);
+    const int w = static_cast<int>(renderWidth);
+    const int h = static_cast<int>(renderHeight);
+    BeginOrtho(w, h);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (inPlace)
+    {
+        // The pixels stay; what the quad leaves besides them is done here:
+        // its depth where the depth test writes, the binding, colour and
+        // coordinates, and the unbound texture's state.
+        glBindTexture(renderTexture->target, renderTexture->textureId);
+        glColor4f(1, 1, 1, 1);
+        GLboolean depthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        if (glIsEnabled(GL_DEPTH_TEST) && depthWrites)
+        {
+            GLboolean mask[4];
+            glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            WindowQuad(w, h);
+            glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        }
+        else
+            glTexCoord2i(1, 0);
+    }
+    else
+    {
+        renderTexture->Bind();
+        glColor4f(1, 1, 1, 1);
+        WindowQuad(w, h);
+    }
     renderTexture->Unbind();
     EndOrtho();
     FramePerspective();
@@ -650,6 +744,7 @@ bool CDemo::Destroy()
             delete effect;
         effects.clear();
         activeEffects.clear();
+        timeline.Build(effects);
 
         // The music player is gone, so nothing plays from the buffer any more.
         std::free(musicBuffer);

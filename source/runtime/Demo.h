@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Gl.h"
+#include "runtime/EffectTimeline.h"
 #include "runtime/Settings.h"
 #include "runtime/SwapInterval.h"
 
@@ -71,6 +72,8 @@ public:
     std::map<std::string, CModel*> models;
     std::map<std::string, CAlphabet*> alphabets;
     std::vector<CEffect*> activeEffects;
+    // `effects` indexed by span for the active-effect selection.
+    CEffectTimeline timeline;
     std::vector<CTextureBuffer*> textureBuffers;
     std::map<std::string, CBitmapTexture*> modelTextures;
     CGLWindow* window = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
 #include "resources/BitmapTexture.h"
 #include "resources/TextureEntry.h"
 #include "runtime/Demo.h"
@@ -19,8 +20,24 @@ CLoadingScreen::CLoadingScreen(CDemo* demo_, CTextureEntry* splash_)
 {
 }
 
+bool CLoadingScreen::DrawPaced(float progress, bool last)
+{
+    constexpr int64_t kFrameMs = 16;
+    platform::Clock& clock = platform::CurrentClock();
+    const int64_t now = clock.Counter();
+    // Ticks compare as milliseconds without overflow for any frequency.
+    const bool due = !drawn || (now - lastDrawn) / std::max<int64_t>(clock.Frequency() / 1000, 1) >= kFrameMs;
+    if (!last && !due)
+        return false;
+    Draw(progress);
+    return true;
+}
+
 void CLoadingScreen::Draw(float progress)
 {
+    lastDrawn = platform::CurrentClock().Counter();
+    drawn = true;
+
     // Also catches NaN, which would otherwise pass both comparisons.
     if (!(progress >= 0.0f))
         progress = 0.0f;

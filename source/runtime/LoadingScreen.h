@@ -17,6 +17,10 @@ public:
     ~CLoadingScreen() = default;
 
     void Draw(float progress);
+    // Draws as Draw when a display frame (16 ms) has passed since the last
+    // draw, or always when `last` is set; true when it drew, and the caller
+    // then swaps. Preload steps come faster than any display shows them.
+    bool DrawPaced(float progress, bool last);
 
     CTextureEntry* splash;
     CDemo* demo;
@@ -32,4 +36,7 @@ public:
     int32_t barRight;
     int32_t barTop;
     int32_t barBottom;
+    // Clock ticks at the last draw.
+    int64_t lastDrawn = 0;
+    bool drawn = false;
 };

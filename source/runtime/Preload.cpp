@@ -157,9 +157,11 @@ bool CDemo::Preload()
     // Glyph textures count, model textures do not; the music is the last item.
     const std::size_t progressTotal = textures.size() + models.size() + 1;
     std::size_t progressIndex = 0;
-    auto progressStep = [&] {
-        if (loadingScreen)
-            loadingScreen->Draw(static_cast<float>(progressIndex) / static_cast<float>(progressTotal));
+    // The bar is redrawn at most once a display frame, and always at the end.
+    auto progressStep = [&](bool last = false) {
+        const float progress = static_cast<float>(progressIndex) / static_cast<float>(progressTotal);
+        if (loadingScreen && !loadingScreen->DrawPaced(progress, last))
+            return;
         if (window)
             window->SwapBuffers();
     };
@@ -285,7 +287,7 @@ bool CDemo::Preload()
         Abort("Exception while loading music file.");
         return false;
     }
-    progressStep();
+    progressStep(true);
     log->WriteLine("Music loaded successfully. (Size: %dKB)", FileKB(musicSize));
 
     log->Unindent();

@@ -5,6 +5,9 @@
 #include "runtime/Stream.h"
 #include "script/CurveValue.h"
 
+#include <climits>
+#include <cstring>
+
 // toupper of the "C" locale, spelled out so a toolkit that sets the
 // program's locale cannot change which keywords match.
 static char UpperAscii(char c)
@@ -22,155 +25,222 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b)
     return true;
 }
 
-void CTokenizer::SetFile(CStream* source)
+namespace
 {
-    stream = source;
-}
 
-bool CTokenizer::ReadCharacter(char& c)
+// A memory stream's bytes, read in place; the position goes back to the
+// stream when the read ends, also when it ends by a throw.
+class CMemoryCursor
 {
-    return stream->ReadChar(c) != 0;
-}
+public:
+    explicit CMemoryCursor(CMemoryStream& source)
+        : stream(source), data(source.data), position(source.position),
+          // Where the stream would refuse every read, nothing is readable.
+          limit(source.data && source.position >= 0 && source.position <= source.size ? source.size
+                                                                                       : source.position)
+    {
+    }
+    ~CMemoryCursor() { stream.position = position; }
+    CMemoryCursor(const CMemoryCursor&) = delete;
+    CMemoryCursor& operator=(const CMemoryCursor&) = delete;
 
-void CTokenizer::Unread()
+    bool Next(char& c)
+    {
+        if (position >= limit)
+            return false;
+        c = static_cast<char>(data[position++]);
+        return true;
+    }
+    void Back() { --position; }
+    int32_t Tell() const { return position; }
+    void Seek(int32_t to) { position = to; }
+    bool AtEnd() const { return position >= stream.size; }
+
+    // The characters up to the next one equal to `stop`, which is consumed;
+    // false at the end of the data, with everything consumed.
+    bool TakeUntil(char stop, std::string& text)
+    {
+        const unsigned char* from = data + position;
+        const void* found = position < limit ? std::memchr(from, stop, std::size_t(limit - position)) : nullptr;
+        const int32_t end = found ? static_cast<int32_t>(static_cast<const unsigned char*>(found) - data) : limit;
+        text.append(reinterpret_cast<const char*>(from), std::size_t(end - position));
+        position = found ? end + 1 : end;
+        return found != nullptr;
+    }
+
+private:
+    CMemoryStream& stream;
+    const unsigned char* data;
+    int32_t position;
+    int32_t limit;
+};
+
+// Any other stream, through its own reads.
+class CStreamCursor
 {
-    stream->Seek(stream->Tell() - 1);
-}
+public:
+    explicit CStreamCursor(CStream& source) : stream(source) {}
 
-bool CTokenizer::IsEof()
-{
-    return stream->Tell() >= stream->GetSize();
-}
+    bool Next(char& c) { return stream.ReadChar(c) != 0; }
+    void Back() { stream.Seek(stream.Tell() - 1); }
+    int32_t Tell() { return stream.Tell(); }
+    void Seek(int32_t to) { stream.Seek(to); }
+    bool AtEnd() { return stream.Tell() >= stream.GetSize(); }
 
-static bool IsBlank(char c)
+    bool TakeUntil(char stop, std::string& text)
+    {
+        char c;
+        while (Next(c))
+        {
+            if (c == stop)
+                return true;
+            text += c;
+        }
+        return false;
+    }
+
+private:
+    CStream& stream;
+};
+
+bool IsBlank(char c)
 {
     return c == '\n' || c == '\t' || c == '\r' || c == ' ';
 }
 
-void CTokenizer::SkipBlanks()
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+template <class Cursor>
+void SkipTo(Cursor& in, char stop)
 {
     char c;
-    while (ReadCharacter(c))
+    while (in.Next(c) && c != stop)
+    {
+    }
+}
+
+template <class Cursor>
+void SkipBlanksLoop(Cursor& in)
+{
+    char c;
+    while (in.Next(c))
     {
         if (c == '#')
-            SkipLineComment();
+            SkipTo(in, '\n');
         else if (c == '<')
-            SkipBlockComment();
+            SkipTo(in, '>');
         else if (!IsBlank(c) && c != '>')
         {
-            Unread();
+            in.Back();
             return;
         }
     }
 }
 
-void CTokenizer::SkipLineComment()
+// Most tokens follow another at once or after one blank: those cases stay
+// out of the loop.
+template <class Cursor>
+void SkipBlanksIn(Cursor& in)
 {
     char c;
-    while (ReadCharacter(c) && c != '\n')
+    if (!in.Next(c))
+        return;
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r' && c != '#' && c != '<' && c != '>')
     {
+        in.Back();
+        return;
     }
-}
-
-void CTokenizer::SkipBlockComment()
-{
-    char c;
-    while (ReadCharacter(c) && c != '>')
-    {
-    }
+    in.Back();
+    SkipBlanksLoop(in);
 }
 
 // Bools allow no comments before them, only plain blanks.
-void CTokenizer::SkipWhitespace()
+template <class Cursor>
+void SkipWhitespaceIn(Cursor& in)
 {
     char c;
-    while (ReadCharacter(c))
-    {
+    while (in.Next(c))
         if (!IsBlank(c))
         {
-            Unread();
+            in.Back();
             return;
         }
-    }
 }
 
-bool CTokenizer::IsWordChar(char c)
+template <class Cursor>
+bool TryTokenIn(Cursor& in, std::string_view literal)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-void CTokenizer::Throw(const std::string& message)
-{
-    throw message;
-}
-
-bool CTokenizer::TryToken(const std::string& literal)
-{
-    SkipBlanks();
-    const int32_t start = stream->Tell();
-    std::string text;
+    SkipBlanksIn(in);
+    const int32_t start = in.Tell();
     char c;
-    while (text.size() < literal.size() && ReadCharacter(c))
-        text += c;
-    if (EqualsIgnoreCase(text, literal))
-        return true;
-    stream->Seek(start);
-    return false;
-}
-
-bool CTokenizer::TryWord(const std::string& word)
-{
-    SkipBlanks();
-    if (IsEof())
-        return false;
-    const int32_t start = stream->Tell();
-    std::string run;
-    char c;
-    while (ReadCharacter(c))
-    {
-        if (!IsWordChar(c))
+    for (const char expected : literal)
+        if (!in.Next(c) || UpperAscii(c) != UpperAscii(expected))
         {
-            Unread();
-            break;
+            in.Seek(start);
+            return false;
         }
-        run += c;
-    }
-    if (!run.empty() && EqualsIgnoreCase(run, word))
-        return true;
-    stream->Seek(start);
-    return false;
-}
-
-bool CTokenizer::Expect(const std::string& literal)
-{
-    if (!TryToken(literal))
-        Throw("error parsing token '" + literal + "'");
     return true;
 }
 
-bool CTokenizer::ReadMinus()
+// The run of word characters equals `word` when its first characters match
+// and the run ends right after them; the rest of a run that does not match
+// is never read. The word ends at `end`, or at its NUL when `end` is null.
+template <class Cursor>
+bool TryWordIn(Cursor& in, const char* word, const char* end)
 {
-    SkipBlanks();
-    char c;
-    if (!ReadCharacter(c))
+    SkipBlanksIn(in);
+    if (in.AtEnd())
         return false;
-    if (c == '-')
-        return true;
-    Unread();
+    const int32_t start = in.Tell();
+    const bool empty = end ? word == end : *word == '\0';
+    char c;
+    for (; end ? word != end : *word != '\0'; ++word)
+        if (!in.Next(c) || !CTokenizer::IsWordChar(c) || UpperAscii(c) != UpperAscii(*word))
+        {
+            in.Seek(start);
+            return false;
+        }
+    if (!empty)
+    {
+        if (!in.Next(c))
+            return true;
+        in.Back();
+        if (!CTokenizer::IsWordChar(c))
+            return true;
+    }
+    in.Seek(start);
     return false;
 }
 
-int32_t CTokenizer::ReadInt()
+// Skips blanks and comments and consumes a "-" when one stands there.
+template <class Cursor>
+bool ReadMinusIn(Cursor& in)
 {
-    const bool negative = ReadMinus();
+    SkipBlanksIn(in);
+    char c;
+    if (!in.Next(c))
+        return false;
+    if (c == '-')
+        return true;
+    in.Back();
+    return false;
+}
+
+template <class Cursor>
+int32_t ReadIntIn(Cursor& in)
+{
+    const bool negative = ReadMinusIn(in);
     char c;
     // Wraps modulo 2^32 like the 32-bit arithmetic scripts were written for.
     uint32_t value = 0;
-    while (ReadCharacter(c))
+    while (in.Next(c))
     {
-        if (c < '0' || c > '9')
+        if (!IsDigit(c))
         {
-            Unread();
+            in.Back();
             break;
         }
         value = value * 10u + static_cast<uint32_t>(c - '0');
@@ -178,22 +248,23 @@ int32_t CTokenizer::ReadInt()
     return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-float CTokenizer::ReadFloat()
+template <class Cursor>
+float ReadFloatIn(Cursor& in)
 {
-    const bool negative = ReadMinus();
+    const bool negative = ReadMinusIn(in);
     char c;
     float value = 0.0f;
     bool fraction = false;
-    while (ReadCharacter(c))
+    while (in.Next(c))
     {
         if (c == '.')
         {
             fraction = true;
             break;
         }
-        if (c < '0' || c > '9')
+        if (!IsDigit(c))
         {
-            Unread();
+            in.Back();
             break;
         }
         value = value * 10.0f + static_cast<float>(c - '0');
@@ -203,11 +274,11 @@ float CTokenizer::ReadFloat()
         // The place value 10^k is a 32-bit integer; digits whose place
         // would not fit (the tenth on) are consumed but add nothing.
         int64_t place = 10;
-        while (ReadCharacter(c))
+        while (in.Next(c))
         {
-            if (c < '0' || c > '9')
+            if (!IsDigit(c))
             {
-                Unread();
+                in.Back();
                 break;
             }
             if (place <= INT32_MAX)
@@ -220,31 +291,136 @@ float CTokenizer::ReadFloat()
     return negative ? value * -1.0f : value;
 }
 
+template <class Cursor>
+bool ReadBoolIn(Cursor& in)
+{
+    SkipWhitespaceIn(in);
+    char c;
+    if (!in.Next(c) || (c != 't' && c != 'f'))
+        CTokenizer::Throw("");
+    const bool value = c == 't';
+    for (const char expected : std::string_view(value ? "rue" : "alse"))
+        if (!in.Next(c) || c != expected)
+            CTokenizer::Throw("");
+    return value;
+}
+
+} // namespace
+
+template <class Read>
+auto CTokenizer::WithCursor(Read&& read)
+{
+    if (stream != castFrom)
+    {
+        castFrom = stream;
+        memory = dynamic_cast<CMemoryStream*>(stream);
+    }
+    if (memory)
+    {
+        CMemoryCursor in(*memory);
+        return read(in);
+    }
+    CStreamCursor in(*stream);
+    return read(in);
+}
+
+void CTokenizer::SetFile(CStream* source)
+{
+    stream = source;
+}
+
+bool CTokenizer::IsEof()
+{
+    return stream->Tell() >= stream->GetSize();
+}
+
+void CTokenizer::SkipBlanks()
+{
+    WithCursor([](auto& in) { SkipBlanksIn(in); });
+}
+
+void CTokenizer::SkipLineComment()
+{
+    WithCursor([](auto& in) { SkipTo(in, '\n'); });
+}
+
+void CTokenizer::SkipBlockComment()
+{
+    WithCursor([](auto& in) { SkipTo(in, '>'); });
+}
+
+bool CTokenizer::IsWordChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+void CTokenizer::Throw(const std::string& message)
+{
+    throw message;
+}
+
+bool CTokenizer::TryToken(std::string_view literal)
+{
+    return WithCursor([literal](auto& in) { return TryTokenIn(in, literal); });
+}
+
+// Block readers try one key after another at the same place, and nearly
+// every try fails at the first letter: a word character that differs from
+// the word's first letter rules the word out where the stream stands.
+bool CTokenizer::FirstLetterRulesOut(char first) const
+{
+    if (stream != castFrom || !memory || !memory->data)
+        return false;
+    const int32_t at = memory->position;
+    if (at < 0 || at >= memory->size)
+        return false;
+    const char c = static_cast<char>(memory->data[at]);
+    return IsWordChar(c) && UpperAscii(c) != UpperAscii(first);
+}
+
+bool CTokenizer::TryWord(std::string_view word)
+{
+    if (FirstLetterRulesOut(word.empty() ? '\0' : word.front()))
+        return false;
+    return WithCursor([word](auto& in) { return TryWordIn(in, word.data(), word.data() + word.size()); });
+}
+
+bool CTokenizer::TryWord(const char* word)
+{
+    if (FirstLetterRulesOut(*word))
+        return false;
+    return WithCursor([word](auto& in) { return TryWordIn(in, word, nullptr); });
+}
+
+bool CTokenizer::Expect(std::string_view literal)
+{
+    if (!TryToken(literal))
+        Throw("error parsing token '" + std::string(literal) + "'");
+    return true;
+}
+
+int32_t CTokenizer::ReadInt()
+{
+    return WithCursor([](auto& in) { return ReadIntIn(in); });
+}
+
+float CTokenizer::ReadFloat()
+{
+    return WithCursor([](auto& in) { return ReadFloatIn(in); });
+}
+
 std::string CTokenizer::ReadString()
 {
     Expect("\"");
     std::string text;
-    char c;
-    while (ReadCharacter(c))
-    {
-        if (c == '"')
-            return text;
-        text += c;
-    }
-    Throw("Unexpected end of file");
+    if (!WithCursor([&text](auto& in) { return in.TakeUntil('"', text); }))
+        Throw("Unexpected end of file");
+    return text;
 }
 
 bool CTokenizer::ReadBool()
 {
-    SkipWhitespace();
-    char c;
-    if (!ReadCharacter(c) || (c != 't' && c != 'f'))
-        Throw("");
-    const bool value = c == 't';
-    for (const char expected : std::string(value ? "rue" : "alse"))
-        if (!ReadCharacter(c) || c != expected)
-            Throw("");
-    return value;
+    return WithCursor([](auto& in) { return ReadBoolIn(in); });
 }
 
 CColor CTokenizer::ReadColor()

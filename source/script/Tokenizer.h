@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CStream;
+class CMemoryStream;
 class CColor;
 class CVector3;
 class CCurveValue;
@@ -27,9 +29,11 @@ public:
     static bool IsWordChar(char c);
     [[noreturn]] static void Throw(const std::string& message);
 
-    bool TryToken(const std::string& literal);
-    bool TryWord(const std::string& word);
-    bool Expect(const std::string& literal);
+    bool TryToken(std::string_view literal);
+    bool TryWord(std::string_view word);
+    // The same for a NUL-terminated word, read without measuring it first.
+    bool TryWord(const char* word);
+    bool Expect(std::string_view literal);
 
     int32_t ReadInt();
     float ReadFloat();
@@ -65,10 +69,14 @@ public:
     CStream* stream = nullptr;
 
 private:
-    bool ReadCharacter(char& c);
-    void Unread();
-    // Skips blanks and comments and consumes a "-" when one stands there.
-    bool ReadMinus();
-    void SkipWhitespace();
+    // Runs a read over the stream's bytes in place when it is a memory stream,
+    // so that no character costs a virtual call, and through its reads otherwise.
+    template <class Read>
+    auto WithCursor(Read&& read);
+    bool FirstLetterRulesOut(char first) const;
     void WriteParamName(const std::string& key);
+
+    // The memory stream behind `stream`, found again only when `stream` changes.
+    CStream* castFrom = nullptr;
+    CMemoryStream* memory = nullptr;
 };

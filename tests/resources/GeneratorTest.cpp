@@ -293,3 +293,89 @@ TEST(GeneratorTypes, KeywordsIgnoreCase)
 }
 
 } // namespace
+
+namespace
+{
+
+uint64_t Fnv1a(const void* data, std::size_t size)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        hash ^= static_cast<const uint8_t*>(data)[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+// The pictures of the Clouds generator, byte for byte, for the seed it sets
+// itself: successive intervals, other sizes and channel counts.
+TEST(Generators, CloudsBytesArePinned)
+{
+    struct Case
+    {
+        uint32_t w, h, channels;
+        uint64_t hashes[4];
+    };
+    const Case cases[] = {
+        {256, 256, 4,
+         {8022549582352676882ull, 8023659688655935377ull,
+          14991474627188439315ull, 3449856278389055430ull}},
+        {256, 256, 3,
+         {17342209761084850572ull, 17206289290444052421ull,
+          10355473053474196263ull, 16234383523570631098ull}},
+        {300, 130, 3,
+         {4415083018334285318ull, 14723306699035139621ull,
+          1680265298073707269ull, 11807796418842956950ull}},
+        {64, 32, 1,
+         {18250710216730374441ull, 8724263426312867000ull,
+          6441930283532391968ull, 11097826890196128180ull}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> buffer(std::size_t(c.w) * c.h * c.channels);
+        CCloudsGenerator clouds(buffer.data(), c.w, c.h, c.channels);
+        for (int interval = 0; interval < 4; ++interval)
+        {
+            clouds.Generate(0);
+            EXPECT_EQ(Fnv1a(buffer.data(), buffer.size()), c.hashes[interval])
+                << c.w << " x " << c.h << " x " << c.channels << ", interval " << interval;
+        }
+    }
+}
+
+// The smoothing pass in place, on maps of every shape it meets and some it
+// does not: edges, tiny and odd sizes, large cell values.
+TEST(Generators, CloudsSmoothingIsPinned)
+{
+    struct Case
+    {
+        uint32_t w, h, passes, range;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {256, 256, 20, 255, 17727979421278609164ull},
+        {32, 32, 1, 255, 13841823480201725272ull},
+        {3, 3, 2, 1000, 15203226422701607084ull},
+        {5, 4, 3, 255, 2789961204016586099ull},
+        {2, 9, 1, 255, 14583600654831381433ull},
+        {9, 2, 1, 255, 3070677989496614087ull},
+        {17, 11, 5, 4000000000u, 9099413093304976582ull},
+        {1, 1, 1, 255, 12951880672309985151ull},
+    };
+    uint32_t state = 7;
+    for (const Case& c : cases)
+    {
+        CBuffer2D map(c.w, c.h);
+        for (uint32_t& cell : map.data)
+        {
+            state = state * 1664525u + 1013904223u;
+            cell = c.range > 255 ? state % c.range : (state >> 8) % (c.range + 1);
+        }
+        for (uint32_t pass = 0; pass < c.passes; ++pass)
+            CCloudsGenerator::Smooth(map);
+        EXPECT_EQ(Fnv1a(map.data.data(), map.data.size() * sizeof(uint32_t)), c.hash) << c.w << " x " << c.h;
+    }
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+
 #include "resources/TextureBuffer.h"
 #include "runtime/DemoFixture.h"
 
@@ -60,6 +64,14 @@ protected:
 
 TEST_P(TextureBuffers, StartsTransparentBlackWithLinearFilters)
 {
+    {
+        const std::vector<uint8_t> white(256 * 128 * 4, 0xFF);
+        GLuint used = 0;
+        glGenTextures(1, &used);
+        glBindTexture(GetParam(), used);
+        glTexImage2D(GetParam(), 0, 4, 256, 128, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+        glDeleteTextures(1, &used);
+    }
     CTextureBuffer buffer(256, 128, GetParam());
     EXPECT_NE(buffer.textureId, 0u);
     GLint w = 0, h = 0, minFilter = 0, magFilter = 0;
@@ -72,6 +84,13 @@ TEST_P(TextureBuffers, StartsTransparentBlackWithLinearFilters)
     EXPECT_EQ(minFilter, GL_LINEAR);
     EXPECT_EQ(magFilter, GL_LINEAR);
     EXPECT_FALSE(glIsEnabled(GetParam()));
+
+    // Every texel, alpha included, is zero; a freed texture's memory before
+    // it must not show through.
+    std::vector<uint8_t> texels(256 * 128 * 4, 0xAB);
+    glBindTexture(GetParam(), buffer.textureId);
+    glGetTexImage(GetParam(), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(std::count(texels.begin(), texels.end(), 0), static_cast<std::ptrdiff_t>(texels.size()));
 
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -555,3 +556,83 @@ TEST_F(DataSourceTest, NameWithEmbeddedNulIsRefused)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// One data source reads many members: the archive is opened once, and every
+// member reads the same in any order and any number of times.
+
+TEST(DataSourceManyReadsTest, OneSourceReadsFixtureMembersInAnyOrder)
+{
+    const std::vector<FixtureCase> cases = {
+        {"test_read_format_rar.rar", "test.txt", 20, kText20},
+        {"test_read_format_rar.rar", "testlink", -1, nullptr},
+        {"test_read_format_rar.rar", "testdir/test.txt", 20, kText20},
+        {"test_read_format_rar.rar", "missing.txt", -1, nullptr},
+        {"test_read_format_rar_compress_normal.rar", "LibarchiveAddingTest.html", 20111, kHtml},
+        {"test_read_format_rar_compress_normal.rar", "testdir/test.txt", 20, kText20},
+        {"test_read_format_rar_compress_normal.rar", "testdir/LibarchiveAddingTest.html", 20111, kHtml},
+        {"test_read_format_rar_compress_normal.rar", "testlink", -1, nullptr},
+        {"test_read_format_rar_windows.rar", "testshortcut.lnk", 441, "08b633f146f22534"},
+        {"test_read_format_rar_windows.rar", "test.txt", 16, kText16},
+        {"test_read_format_rar_windows.rar", "testdir/test.txt", 16, kText16},
+        {"test_read_format_rar_noeof.rar", "test.txt", 20, kText20},
+    };
+    std::map<std::string, std::vector<FixtureCase>> byArchive;
+    for (const FixtureCase& c : cases)
+        byArchive[c.archive].push_back(c);
+    for (auto& [archive, members] : byArchive)
+    {
+        const auto result = ReadGuarded([&](int* size) -> void* {
+            const CDataSource source(kRarDir + archive);
+            std::vector<FixtureCase> order = members;
+            order.insert(order.end(), members.rbegin(), members.rend());
+            order.insert(order.end(), members.begin(), members.end());
+            std::string failures;
+            for (const FixtureCase& c : order)
+            {
+                int memberSize = -1;
+                void* buffer = source.ReadFile(&memberSize, c.member);
+                const bool right = c.size < 0
+                    ? buffer == nullptr && memberSize == 0
+                    : buffer != nullptr && memberSize == c.size &&
+                          Sha256Prefix(std::string(static_cast<char*>(buffer), std::size_t(memberSize))) == c.sha256;
+                if (!right)
+                    failures += std::string(c.member) + "; ";
+                std::free(buffer);
+            }
+            *size = static_cast<int>(failures.size());
+            char* out = static_cast<char*>(std::malloc(failures.size() + 1));
+            std::memcpy(out, failures.data(), failures.size());
+            return out;
+        });
+        ASSERT_TRUE(result) << archive << ": the reader crashed or hung";
+        EXPECT_EQ(result->bytes, "") << archive;
+    }
+}
+
+TEST_F(DataSourceTest, OneSourceReadsSolidStoredMembersInAnyOrder)
+{
+    std::vector<RarMember> members;
+    for (int i = 0; i < 40; ++i)
+        members.push_back({"m" + std::to_string(i) + ".bin", std::string(std::size_t(100 + i * 37), char('a' + i % 26)),
+                           i > 0, false});
+    members.push_back({"m3.bin", "a later member of a name taken", true, false});
+    for (const bool solid : {false, true})
+    {
+        ASSERT_TRUE(testsupport::WriteStoredRar("data.rar", members, RarOptions{solid, true}));
+        const CDataSource source("data.rar");
+        std::vector<int> order;
+        for (int i = 39; i >= 0; --i)
+            order.push_back(i);
+        for (int i = 0; i < 40; i += 3)
+            order.push_back(i);
+        for (const int i : order)
+        {
+            int size = -1;
+            void* buffer = source.ReadFile(&size, members[std::size_t(i)].name);
+            ASSERT_NE(buffer, nullptr) << i;
+            EXPECT_EQ(std::string(static_cast<char*>(buffer), std::size_t(size)), members[std::size_t(i)].data) << i;
+            std::free(buffer);
+        }
+    }
+}

@@ -106,3 +106,84 @@ TEST(Extensions, SubstringTestTreatsNullAsEmpty)
 }
 
 } // namespace
+
+namespace
+{
+
+// The plain reading of the rule: the spans holding the time in name order,
+// then a stable sort by layer.
+std::vector<CEffect*> Reference(const std::map<std::string, CEffect*>& effects, int32_t time)
+{
+    std::vector<CEffect*> active;
+    for (const auto& [name, effect] : effects)
+        if (effect->begin <= time && effect->end >= time)
+            active.push_back(effect);
+    std::stable_sort(active.begin(), active.end(), CompareEffectLayers);
+    return active;
+}
+
+} // namespace
+
+TEST(EffectTimeline, SelectsAsThePlainRuleAtEveryTime)
+{
+    struct Case
+    {
+        int count;
+        int layers;
+        int32_t span;
+    };
+    // Few and many effects, few and many layers (more than 16 active at once
+    // included), short and long spans, reversed and negative ones.
+    const Case cases[] = {{0, 1, 10}, {1, 1, 10}, {40, 3, 50}, {300, 2, 400}, {2000, 7, 30}, {500, 1, 5000}};
+    CDemo demo;
+    uint32_t state = 12345;
+    const auto next = [&state](uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int32_t>((state >> 8) % range);
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::unique_ptr<ProbeEffect>> owned;
+        std::map<std::string, CEffect*> effects;
+        for (int i = 0; i < c.count; ++i)
+        {
+            const int32_t begin = next(10000) - 2000;
+            const int32_t end = next(8) == 0 ? begin - next(100) : begin + next(static_cast<uint32_t>(c.span));
+            owned.push_back(std::make_unique<ProbeEffect>(&demo, "e" + std::to_string(next(1000000)), begin, end,
+                                                          next(static_cast<uint32_t>(c.layers)) - 1));
+            effects[owned.back()->name] = owned.back().get();
+        }
+        CEffectTimeline timeline;
+        timeline.Build(effects);
+        EXPECT_EQ(timeline.Size(), effects.size());
+        std::vector<CEffect*> active;
+        for (int32_t time = -2100; time < 13000; time += 37)
+        {
+            timeline.Select(time, active);
+            ASSERT_EQ(active, Reference(effects, time)) << c.count << " effects at " << time;
+        }
+        for (const int32_t time : {INT32_MIN, INT32_MAX, -1, 0})
+        {
+            timeline.Select(time, active);
+            EXPECT_EQ(active, Reference(effects, time)) << time;
+        }
+    }
+}
+
+TEST(EffectTimeline, ExtremeSpansAndTimes)
+{
+    CDemo demo;
+    ProbeEffect always(&demo, "always", INT32_MIN, INT32_MAX, 0);
+    ProbeEffect first(&demo, "first", INT32_MIN, INT32_MIN, -5);
+    ProbeEffect last(&demo, "last", INT32_MAX, INT32_MAX, 5);
+    const std::map<std::string, CEffect*> effects = {{"always", &always}, {"first", &first}, {"last", &last}};
+    CEffectTimeline timeline;
+    timeline.Build(effects);
+    std::vector<CEffect*> active;
+    timeline.Select(INT32_MIN, active);
+    EXPECT_EQ(active, (std::vector<CEffect*>{&first, &always}));
+    timeline.Select(INT32_MAX, active);
+    EXPECT_EQ(active, (std::vector<CEffect*>{&always, &last}));
+    timeline.Select(0, active);
+    EXPECT_EQ(active, (std::vector<CEffect*>{&always}));
+}

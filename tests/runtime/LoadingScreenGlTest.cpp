@@ -9,6 +9,7 @@
 #include "resources/TextureImages.h"
 #include "runtime/DataSource.h"
 #include "runtime/Demo.h"
+#include "platform/Clock.h"
 #include "runtime/DemoFixture.h"
 #include "runtime/Log.h"
 #include "runtime/LoadingScreen.h"
@@ -191,6 +192,59 @@ TEST_F(LoadingScreenGl, StartUpsSplashStepShowsTheLoadingScreen)
     EXPECT_TRUE(RegionNear(12, 12, 106, 134, kWhitePx)) << "progress 0";
     demo.log->Close();
     EXPECT_EQ(demo_test::Lines(scratch.dir.Read("demoLog.txt")), std::vector<std::string>{"Loading splash screen: Ok!"});
+}
+
+} // namespace
+
+namespace
+{
+
+// Paced draws: one a display frame at most, the last one always.
+TEST_F(LoadingScreenGl, PacedDrawsComeOnceADisplayFrameAndAlwaysAtTheEnd)
+{
+    demo_test::ManualClock clock;
+    platform::SetClock(&clock);
+    CSettings& s = demo.settings;
+    s.loadingBarLeft = 0;
+    s.loadingBarRight = 1;
+    s.loadingBarTop = 0;
+    s.loadingBarBottom = 1;
+    s.loadingBarColorTop = s.loadingBarColorBottom = CColor(1, 1, 1);
+    s.loadingBarBckColorTop = s.loadingBarBckColorBottom = CColor(0, 0, 0);
+    CLoadingScreen screen(&demo, nullptr);
+    const auto barWidth = [] {
+        int x = 0;
+        while (x < 256 && ReadPixel(x, 128).r > 128)
+            ++x;
+        return x;
+    };
+    struct Step
+    {
+        int64_t ms;
+        float progress;
+        bool last;
+        bool draws;
+        int width;  // the bar on screen afterwards
+    };
+    const Step steps[] = {
+        {0, 0.25f, false, true, 64},     // the first draw always comes
+        {5, 0.5f, false, false, 64},     // too soon
+        {15, 0.5f, false, false, 64},
+        {16, 0.5f, false, true, 128},    // a display frame after the last draw
+        {20, 0.75f, true, true, 192},    // the last one, however soon
+        {21, 0.0f, false, false, 192},
+    };
+    for (const Step& step : steps)
+    {
+        clock.now = step.ms;
+        EXPECT_EQ(screen.DrawPaced(step.progress, step.last), step.draws) << step.ms;
+        EXPECT_NEAR(barWidth(), step.width, 1) << step.ms;
+    }
+    clock.now = 100;
+    screen.Draw(0.0f);
+    clock.now = 110;
+    EXPECT_FALSE(screen.DrawPaced(1.0f, false)) << "a plain draw counts as the last draw";
+    platform::SetClock(nullptr);
 }
 
 } // namespace

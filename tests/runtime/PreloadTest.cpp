@@ -12,6 +12,7 @@
 #include "runtime/Demo.h"
 #include "runtime/Log.h"
 #include "runtime/Sound.h"
+#include "platform/Clock.h"
 #include "runtime/DemoFixture.h"
 #include "script/ScriptParser.h"
 #include "resources/Alphabet.h"
@@ -501,6 +502,27 @@ TEST_F(PreloadTexturesTest, FailuresOfTheNewSectionsAbortWithTheirMessages)
         EXPECT_EQ(Section(lines, lines.size() - c.tail.size(), c.tail.size()), c.tail);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Preload steps with a clock that stands still: the bar is not redrawn
+// between display frames, and still ends at the last step's progress.
+TEST_F(PreloadTexturesTest, ManyQuickStepsStillEndOnTheFinalBar)
+{
+    demo_test::ManualClock clock;
+    platform::SetClock(&clock);
+    std::string script;
+    for (int i = 0; i < 199; ++i)
+        script += "texture(generated) { name = \"t" + std::to_string(i) + "\" sizeX = 4 sizeY = 4 }\n";
+    WriteScript(script);
+    const bool loaded = demo.Preload();
+    platform::SetClock(nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_NEAR(BarWidth(), 256 * 199 / 200, 1);
 }
 
 } // namespace

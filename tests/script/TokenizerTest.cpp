@@ -447,3 +447,88 @@ TEST(EqualsIgnoreCase, ComparesAsciiLettersWithoutCase)
         EXPECT_EQ(EqualsIgnoreCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
     }
 }
+
+// A memory stream is read in place, any other stream through its reads: both
+// give the same values, positions and messages for the same bytes.
+namespace
+{
+
+std::string Transcript(CStream& stream)
+{
+    CTokenizer tokenizer;
+    tokenizer.SetFile(&stream);
+    const std::string longWord = "relativeTiming";
+    const std::function<std::string()> operations[] = {
+        [&] { return std::to_string(tokenizer.TryWord("texture")); },
+        [&] { return std::to_string(tokenizer.TryWord(std::string_view("name"))); },
+        [&] { return std::to_string(tokenizer.TryWord(longWord)); },
+        [&] { return std::to_string(tokenizer.TryWord("")); },
+        [&] { return std::to_string(tokenizer.TryToken("{")); },
+        [&] { return std::to_string(tokenizer.TryToken("curve")); },
+        [&] { return std::to_string(tokenizer.Expect("=")); },
+        [&] { return std::to_string(tokenizer.ReadInt()); },
+        [&] { return std::to_string(tokenizer.ReadFloat()); },
+        [&] { return tokenizer.ReadString(); },
+        [&] { return std::to_string(tokenizer.ReadBool()); },
+        [&] { return std::to_string(tokenizer.IsEof()); },
+        [&] { tokenizer.SkipBlanks(); return std::string("skip"); },
+    };
+    std::string out;
+    for (int round = 0; round < 4; ++round)
+        for (const auto& operation : operations)
+        {
+            try
+            {
+                out += operation();
+            }
+            catch (const std::string& message)
+            {
+                out += "throw '" + message + "'";
+            }
+            out += " @" + std::to_string(stream.Tell()) + "\n";
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(Tokenizer, MemoryStreamReadsLikeAnyOtherStream)
+{
+    const std::string texts[] = {
+        "",
+        "texture{",
+        "  # comment\n < block > texture ( bitmap ) { name = \"a # b\" }",
+        "TEXTURE2 texture_ name\t=\r\n-12.5.3 \"open",
+        "relativeTiming = true relativeTimingX = false = tru",
+        "name=-7;= abc \"\" curve(\"Linear\") { value = (0, 0.5) }",
+        "=== 1e5 -.5 12345678901234 0.12345678901234567 --3 +4",
+        "<unclosed block comment texture",
+        "# only a comment",
+        "texture",
+        "\"",
+        std::string("na\0me = 1", 9),
+    };
+    int index = 0;
+    for (const std::string& text : texts)
+    {
+        std::string bytes = text;
+        CMemoryStream memory;
+        memory.SetBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+
+        const std::string path = testing::TempDir() + "tokenizer-" + std::to_string(index++) + ".txt";
+        {
+            CFileStream writer;
+            ASSERT_TRUE(writer.Open(path, 3));
+            if (!text.empty())
+            {
+                ASSERT_EQ(writer.WriteBytes(text.data(), static_cast<int32_t>(text.size())),
+                          static_cast<int32_t>(text.size()));
+            }
+        }
+        CFileStream file;
+        ASSERT_TRUE(file.Open(path, 1));
+        EXPECT_EQ(Transcript(memory), Transcript(file)) << text;
+        file.Close();
+        std::remove(path.c_str());
+    }
+}
