@@ -3,6 +3,7 @@ BUILD ?= build
 # The timing programs build apart, so that the test build never carries them.
 BENCH_BUILD ?= build-bench
 BENCH_REPEAT ?= 5
+PLAYER_REPEAT ?= 3
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build play test bench clean
@@ -26,11 +27,12 @@ test: build
 
 bench: setup
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLOR_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target vexlor_bench
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target vexlor_bench vexlorsys
 	@xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_BUILD)/bench/vexlor_bench \
 		--benchmark_repetitions=$(BENCH_REPEAT) --benchmark_format=json --benchmark_out=$(BENCH_BUILD)/bench.json \
 		--benchmark_out_format=json >/dev/null
 	@python3 bench/report.py $(BENCH_BUILD)/bench.json
+	@xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/player.py $(BENCH_BUILD)/vexlorsys sample $(PLAYER_REPEAT)
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)

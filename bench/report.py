@@ -22,7 +22,7 @@ def line(label, figure, floor):
         print(f"{label:44s} (not measured)")
         return
     print(f"{label:44s} {f[0]:10.4g} {f[1]:10.4g} ms   floor {b[0]:9.4g} {b[1]:9.4g} ms"
-          f"   ratio min {f[0] / b[0]:7.2f} median {f[1] / b[1]:7.2f}")
+          f"   ratio min {f[0] / b[0]:7.3g} median {f[1] / b[1]:7.3g}")
 
 
 print("figure                                        min        median          floor min / median")

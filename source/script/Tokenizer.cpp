@@ -326,7 +326,10 @@ auto CTokenizer::WithCursor(Read&& read)
 
 void CTokenizer::SetFile(CStream* source)
 {
+    // Found again here: another stream may have taken a gone one's address.
     stream = source;
+    castFrom = source;
+    memory = dynamic_cast<CMemoryStream*>(source);
 }
 
 bool CTokenizer::IsEof()
