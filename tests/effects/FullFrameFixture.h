@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/ParseTable.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
 #include "runtime/Stream.h"
@@ -35,16 +36,7 @@ inline std::string TargetName(const ::testing::TestParamInfo<STarget>& info)
     return info.param.label;
 }
 
-// Runs Parse over a block body (everything after the opening brace).
-inline bool ParseBlock(CEffect& effect, const std::string& body)
-{
-    std::string text = body;
-    CMemoryStream stream;
-    stream.SetBuffer(text.data(), static_cast<int32_t>(text.size()));
-    CTokenizer tokenizer;
-    tokenizer.SetFile(&stream);
-    return effect.Parse(tokenizer);
-}
+using parse_test::ParseBlock;
 
 class FullFrameTest : public GlTest, public ::testing::WithParamInterface<STarget>
 {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/ParseTable.h"
 #include "resources/Alphabet.h"
 #include "resources/BitmapTexture.h"
 #include "resources/TextureEntry.h"
@@ -29,19 +30,7 @@ using demo_test::Show;
 
 constexpr int kSide = 512;
 
-// A block body after its "{", read by a tokenizer.
-class Block
-{
-public:
-    explicit Block(std::string text_) : text(std::move(text_))
-    {
-        stream.SetBuffer(text.data(), static_cast<int32_t>(text.size()));
-        tokenizer.SetFile(&stream);
-    }
-    std::string text;
-    CMemoryStream stream;
-    CTokenizer tokenizer;
-};
+using parse_test::Block;
 
 struct Texel
 {
