@@ -226,6 +226,22 @@ void CheckLimit(const std::string& effectName, const char* key, uint64_t value, 
         throw effectName + ": " + key + " " + std::to_string(value) + " is above the limit " + std::to_string(limit);
 }
 
+SCellSize MeshCells(const std::string& effectName, uint32_t meshSizeX, uint32_t meshSizeY, uint32_t maxMesh,
+                    int32_t width, int32_t height)
+{
+    CheckLimit(effectName, "meshSizeX", meshSizeX, maxMesh);
+    CheckLimit(effectName, "meshSizeY", meshSizeY, maxMesh);
+    SCellSize cells{0.0f, 0.0f, 0.0f, 0.0f};
+    if (meshSizeX > 0 && meshSizeY > 0)
+    {
+        cells.width = static_cast<float>(width) / static_cast<float>(meshSizeX);
+        cells.height = static_cast<float>(height) / static_cast<float>(meshSizeY);
+        cells.texWidth = cells.width / static_cast<float>(width);
+        cells.texHeight = cells.height / static_cast<float>(height);
+    }
+    return cells;
+}
+
 void CopyAndClear(const CTextureBuffer& buffer)
 {
     buffer.CopyFramebuffer();

@@ -127,6 +127,12 @@ CTextureBuffer* TextureBufferAt(const CDemo* demo, int64_t index, const std::str
 // script counts whose work or memory would otherwise be unbounded.
 void CheckLimit(const std::string& effectName, const char* key, uint64_t value, uint64_t limit);
 
+// The cells of a meshSizeX x meshSizeY mesh over a width x height process
+// area, in pixels and in texture coordinates. Throws (CheckLimit) when a
+// side is above maxMesh; a side of 0 gives cells of no size, never drawn.
+SCellSize MeshCells(const std::string& effectName, uint32_t meshSizeX, uint32_t meshSizeY, uint32_t maxMesh,
+                    int32_t width, int32_t height);
+
 // Frame copy, then colour and depth cleared, for the effects that redraw
 // only their own copy.
 void CopyAndClear(const CTextureBuffer& buffer);
