@@ -193,6 +193,14 @@ void DrawLowerPicture(int32_t width, int32_t height, const CTextureBuffer& lower
     DrawFullQuad(width, height);
 }
 
+void EndPieces(const CTextureBuffer& upper, const CDemo* demo)
+{
+    upper.Unbind();
+    ScissorOff(demo);
+    EndBlendedPieces();
+    EndOrtho();
+}
+
 void DrawCell(const SCellSize& size, uint32_t i, uint32_t j, float dx, float dy, float z)
 {
     const float x0 = static_cast<float>(i) * size.width;

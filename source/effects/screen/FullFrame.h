@@ -100,6 +100,9 @@ void EndBlendedPieces();
 // model view, BeginBlendedPieces, then lower bound and drawn over the whole
 // area. lower stays bound; EndOrtho is the caller's.
 void DrawLowerPicture(int32_t width, int32_t height, const CTextureBuffer& lower);
+// Their close once the pieces are drawn: upper unbound, the scissor test off
+// per the flag, EndBlendedPieces, then EndOrtho.
+void EndPieces(const CTextureBuffer& upper, const CDemo* demo);
 
 // A cell of a grid transition, in drawing units and texture coordinates.
 struct SCellSize
