@@ -46,9 +46,7 @@ void Bitmap_Blur::Render(int32_t time)
     glRotatef(angleY.Evaluate(t), 0, 1, 0);
     glRotatef(angleZ.Evaluate(t), 0, 0, 1);
 
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginBlending();
     textureEntry->Bind(t);
     for (int32_t i = 0; i < n; ++i)
     {
@@ -67,8 +65,7 @@ void Bitmap_Blur::Render(int32_t time)
     }
 
     textureEntry->Unbind();
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    EndBlending();
     glPopMatrix();
 }
 

@@ -30,9 +30,7 @@ void Bitmap_Standard::Render(int32_t time)
     glRotatef(angleY.Evaluate(t), 0, 1, 0);
     glRotatef(angleZ.Evaluate(t), 0, 0, 1);
 
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginBlending();
     const float w = width.Evaluate(t);
     const float h = height.Evaluate(t);
     ScissorOn(demo);
@@ -42,8 +40,7 @@ void Bitmap_Standard::Render(int32_t time)
 
     textureEntry->Unbind();
     ScissorOff(demo);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    EndBlending();
     glPopMatrix();
 }
 

@@ -169,18 +169,23 @@ void DisableBlurUnits(GLenum target)
     glDisable(target);
 }
 
-void BeginBlendedPieces()
+void BeginBlending()
 {
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void EndBlendedPieces()
+void EndBlending()
 {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+}
+
+void BeginBlendedPieces()
+{
+    BeginBlending();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void DrawLowerPicture(int32_t width, int32_t height, const CTextureBuffer& lower)
@@ -197,7 +202,7 @@ void EndPieces(const CTextureBuffer& upper, const CDemo* demo)
 {
     upper.Unbind();
     ScissorOff(demo);
-    EndBlendedPieces();
+    EndBlending();
     EndOrtho();
 }
 

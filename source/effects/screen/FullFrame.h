@@ -88,12 +88,15 @@ void RunBlurPasses(int32_t width, int32_t height, int32_t radius, float displace
 // matrix keeps its scale.
 void DisableBlurUnits(GLenum target);
 
+// What is laid over the frame (sprites, text, bitmaps, pieces): GL_BLEND on
+// with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) and the depth test off.
+// EndBlending turns GL_BLEND off and the depth test on, whatever they were.
+void BeginBlending();
+void EndBlending();
+
 // The pieces of the two-buffer transitions are laid over the lower picture:
-// GL_BLEND on with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), the depth test
-// off, colour white.
+// BeginBlending, then colour white. EndBlending closes it.
 void BeginBlendedPieces();
-// GL_BLEND off and the depth test on, whatever they were before.
-void EndBlendedPieces();
 
 // The opening of the transitions that lay pieces over a picture in the
 // process-area frame: clears colour and depth, BeginOrtho with identity
@@ -101,7 +104,7 @@ void EndBlendedPieces();
 // area. lower stays bound; EndOrtho is the caller's.
 void DrawLowerPicture(int32_t width, int32_t height, const CTextureBuffer& lower);
 // Their close once the pieces are drawn: upper unbound, the scissor test off
-// per the flag, EndBlendedPieces, then EndOrtho.
+// per the flag, EndBlending, then EndOrtho.
 void EndPieces(const CTextureBuffer& upper, const CDemo* demo);
 
 // A cell of a grid transition, in drawing units and texture coordinates.

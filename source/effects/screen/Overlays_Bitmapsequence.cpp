@@ -37,9 +37,7 @@ void Overlays_Bitmapsequence::Render(int32_t time)
     glRotatef(angleY.Evaluate(t), 0, 1, 0);
     glRotatef(angleZ.Evaluate(t), 0, 0, 1);
 
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginBlending();
     CTextureEntry* entry = frameEntries[currentFrame];
     entry->Bind(t);
     ScissorOn(demo);
@@ -47,8 +45,7 @@ void Overlays_Bitmapsequence::Render(int32_t time)
     DrawQuad(-1, -1, 1, 1, 0, 0, 1, 1);
     ScissorOff(demo);
     entry->Unbind();
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    EndBlending();
 }
 
 bool Overlays_Bitmapsequence::Parse(CTokenizer& tokenizer)
