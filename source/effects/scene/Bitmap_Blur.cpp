@@ -40,11 +40,8 @@ void Bitmap_Blur::Render(int32_t time)
     const float a = alpha.Evaluate(t);
 
     glLoadIdentity();
-    glTranslatef(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t));
-    glScalef(width.Evaluate(t), height.Evaluate(t), 1);
-    glRotatef(angleX.Evaluate(t), 1, 0, 0);
-    glRotatef(angleY.Evaluate(t), 0, 1, 0);
-    glRotatef(angleZ.Evaluate(t), 0, 0, 1);
+    PlaceQuad(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t), width.Evaluate(t), height.Evaluate(t), angleX.Evaluate(t),
+              angleY.Evaluate(t), angleZ.Evaluate(t));
 
     BeginBlending();
     textureEntry->Bind(t);

@@ -26,9 +26,7 @@ void Bitmap_Standard::Render(int32_t time)
     glPushMatrix();
     glLoadIdentity();
     glTranslatef(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t));
-    glRotatef(angleX.Evaluate(t), 1, 0, 0);
-    glRotatef(angleY.Evaluate(t), 0, 1, 0);
-    glRotatef(angleZ.Evaluate(t), 0, 0, 1);
+    TurnXyz(angleX.Evaluate(t), angleY.Evaluate(t), angleZ.Evaluate(t));
 
     BeginBlending();
     const float w = width.Evaluate(t);

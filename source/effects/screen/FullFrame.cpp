@@ -169,6 +169,20 @@ void DisableBlurUnits(GLenum target)
     glDisable(target);
 }
 
+void TurnXyz(float angleX, float angleY, float angleZ)
+{
+    glRotatef(angleX, 1, 0, 0);
+    glRotatef(angleY, 0, 1, 0);
+    glRotatef(angleZ, 0, 0, 1);
+}
+
+void PlaceQuad(float x, float y, float z, float width, float height, float angleX, float angleY, float angleZ)
+{
+    glTranslatef(x, y, z);
+    glScalef(width, height, 1);
+    TurnXyz(angleX, angleY, angleZ);
+}
+
 void BeginBlending()
 {
     glEnable(GL_BLEND);

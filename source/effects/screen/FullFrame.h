@@ -88,6 +88,12 @@ void RunBlurPasses(int32_t width, int32_t height, int32_t radius, float displace
 // matrix keeps its scale.
 void DisableBlurUnits(GLenum target);
 
+// glRotatef about x, then y, then z, by the angles in degrees.
+void TurnXyz(float angleX, float angleY, float angleZ);
+// A bitmap quad over -1..1 placed in the view: translated to (x, y, z),
+// scaled by (width, height, 1), then TurnXyz.
+void PlaceQuad(float x, float y, float z, float width, float height, float angleX, float angleY, float angleZ);
+
 // What is laid over the frame (sprites, text, bitmaps, pieces): GL_BLEND on
 // with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) and the depth test off.
 // EndBlending turns GL_BLEND off and the depth test on, whatever they were.

@@ -31,11 +31,8 @@ void Overlays_Bitmapsequence::Render(int32_t time)
 
     glLoadIdentity();
     glTranslatef(0, 0, -4);
-    glTranslatef(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t));
-    glScalef(width.Evaluate(t), height.Evaluate(t), 1);
-    glRotatef(angleX.Evaluate(t), 1, 0, 0);
-    glRotatef(angleY.Evaluate(t), 0, 1, 0);
-    glRotatef(angleZ.Evaluate(t), 0, 0, 1);
+    PlaceQuad(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t), width.Evaluate(t), height.Evaluate(t), angleX.Evaluate(t),
+              angleY.Evaluate(t), angleZ.Evaluate(t));
 
     BeginBlending();
     CTextureEntry* entry = frameEntries[currentFrame];
