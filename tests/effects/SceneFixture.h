@@ -18,6 +18,7 @@
 #include "resources/TextureEntry.h"
 #include "runtime/DemoFixture.h"
 #include "runtime/Stream.h"
+#include "script/CurveValue.h"
 #include "script/Tokenizer.h"
 #include "support/GlTest.h"
 
@@ -36,6 +37,13 @@ struct Texel
 {
     uint8_t r, g, b, a;
 };
+
+// Makes value v at every time, as a script's plain number would.
+inline void Constant(CCurveValue& value, float v)
+{
+    value.constant = true;
+    value.value = v;
+}
 
 inline const char* TargetName(bool powerOfTwo)
 {
