@@ -75,6 +75,24 @@ protected:
         EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     }
 
+    // Squares of side pixels over the process area: those whose column plus
+    // row is odd in odd's colour, the others in even's.
+    struct Colour
+    {
+        float r, g, b;
+    };
+    std::vector<PaintEffect::Patch> Checker(float side, const Colour& odd, const Colour& even) const
+    {
+        std::vector<PaintEffect::Patch> patches;
+        for (int y = 0; y * side < H; ++y)
+            for (int x = 0; x * side < W; ++x)
+            {
+                const Colour& c = (x + y) % 2 == 1 ? odd : even;
+                patches.push_back({x * side / W, y * side / H, (x + 1) * side / W, (y + 1) * side / H, c.r, c.g, c.b});
+            }
+        return patches;
+    }
+
     int ModelViewDepth() const
     {
         GLint depth = 0;
