@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/FullFrameFixture.h"
 #include "effects/PostEffectFixture.h"
 #include "resources/TextureBuffer.h"
 #include "runtime/Random.h"
@@ -14,6 +15,8 @@ namespace distortion_test
 {
 
 using namespace post_test;
+// Blend function SA, as every grid distortion sets it, with blending off and depth on.
+using fullframe_test::ExpectBlendOffDepthOn;
 
 // The generator's sequence after SeedRandom(seed), computed apart from it.
 inline std::vector<int32_t> Sequence(uint32_t seed, std::size_t count)
@@ -61,18 +64,6 @@ protected:
             EXPECT_FLOAT_EQ(texture[k], k % 5 == 0 ? 1.0f : 0.0f);
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
-
-    // Blend function SA, as every grid distortion sets it, with blending off and depth on.
-    void ExpectBlendOffDepthOn()
-    {
-        GLint src = 0, dst = 0;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        EXPECT_EQ(src, GL_SRC_ALPHA);
-        EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     }
 
     // Squares of side pixels over the process area: those whose column plus

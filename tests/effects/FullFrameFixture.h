@@ -38,6 +38,18 @@ inline std::string TargetName(const ::testing::TestParamInfo<STarget>& info)
 
 using parse_test::ParseBlock;
 
+// Blend function SA, as the frame end sets it, with blending off and the depth test on.
+inline void ExpectBlendOffDepthOn()
+{
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
 class FullFrameTest : public GlTest, public ::testing::WithParamInterface<STarget>
 {
 protected:
@@ -110,13 +122,7 @@ protected:
     // Blend function SA with blending off, depth test on, scissor test off.
     void ExpectCommonLeftState()
     {
-        GLint src = 0, dst = 0;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        EXPECT_EQ(src, GL_SRC_ALPHA);
-        EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        ExpectBlendOffDepthOn();
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
