@@ -3,7 +3,6 @@
 // overrun, hang or divide by zero.
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>

@@ -13,8 +13,6 @@
 #include "effects/ParseTable.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
-#include "runtime/Stream.h"
-#include "script/Tokenizer.h"
 #include "support/GlTest.h"
 
 namespace fullframe_test

@@ -12,8 +12,6 @@
 #include "effects/ParseTable.h"
 #include "resources/TextureBuffer.h"
 #include "runtime/DemoFixture.h"
-#include "runtime/Stream.h"
-#include "script/Tokenizer.h"
 
 namespace post_test
 {

@@ -17,9 +17,7 @@
 #include "resources/BitmapTexture.h"
 #include "resources/TextureEntry.h"
 #include "runtime/DemoFixture.h"
-#include "runtime/Stream.h"
 #include "script/CurveValue.h"
-#include "script/Tokenizer.h"
 #include "support/GlTest.h"
 
 namespace scene_test

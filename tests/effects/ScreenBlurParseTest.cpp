@@ -1,9 +1,7 @@
 // Key tables of the blur, glow and god-ray effects, made through the factory
 // as the script parser makes them, plus the shared full-frame helpers.
 
-#include <functional>
 #include <limits>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +13,6 @@
 #include "effects/screen/FullFrame.h"
 #include "effects/screen/Postprocess_Glow.h"
 #include "effects/screen/Postprocess_GodRays.h"
-#include "script/EffectFactory.h"
 
 using namespace fullframe_test;
 using namespace parse_test;
