@@ -17,12 +17,6 @@ const Texel kBlue{0, 0, 255, 255};
 const Texel kWhite{255, 255, 255, 255};
 const Rgb kBlack{0, 0, 0};
 
-void Constant(CCurveValue& value, float v)
-{
-    value.constant = true;
-    value.value = v;
-}
-
 struct QuadPlace
 {
     float x, y, z, w, h, ax, ay, az, alpha;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/FullFrameFixture.h"
 #include "effects/PostEffectFixture.h"
 #include "resources/TextureBuffer.h"
 #include "runtime/Random.h"
@@ -14,6 +15,8 @@ namespace distortion_test
 {
 
 using namespace post_test;
+// Blend function SA, as every grid distortion sets it, with blending off and depth on.
+using fullframe_test::ExpectBlendOffDepthOn;
 
 // The generator's sequence after SeedRandom(seed), computed apart from it.
 inline std::vector<int32_t> Sequence(uint32_t seed, std::size_t count)
@@ -63,16 +66,22 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
-    // Blend function SA, as every grid distortion sets it, with blending off and depth on.
-    void ExpectBlendOffDepthOn()
+    // Squares of side pixels over the process area: those whose column plus
+    // row is odd in odd's colour, the others in even's.
+    struct Colour
     {
-        GLint src = 0, dst = 0;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        EXPECT_EQ(src, GL_SRC_ALPHA);
-        EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        float r, g, b;
+    };
+    std::vector<PaintEffect::Patch> Checker(float side, const Colour& odd, const Colour& even) const
+    {
+        std::vector<PaintEffect::Patch> patches;
+        for (int y = 0; y * side < H; ++y)
+            for (int x = 0; x * side < W; ++x)
+            {
+                const Colour& c = (x + y) % 2 == 1 ? odd : even;
+                patches.push_back({x * side / W, y * side / H, (x + 1) * side / W, (y + 1) * side / H, c.r, c.g, c.b});
+            }
+        return patches;
     }
 
     int ModelViewDepth() const

@@ -3,13 +3,13 @@
 // overrun, hang or divide by zero.
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "effects/DistortionFixture.h"
 #include "effects/FullFrameFixture.h"
+#include "effects/ParseTable.h"
 #include "effects/screen/Distortion_Aqua.h"
 #include "effects/screen/Distortion_GaussBell.h"
 #include "effects/screen/Distortion_Lateral.h"
@@ -22,27 +22,11 @@
 namespace
 {
 
-const char* kBase = "name = \"fx\" begin = 1000 end = 2000 layer = 7 relativeTiming = true ";
-
-template <class Effect>
-Effect& As(CEffect& effect)
-{
-    auto* typed = dynamic_cast<Effect*>(&effect);
-    if (!typed)
-        throw std::string("wrong class");
-    return *typed;
-}
-
-struct SParseCase
-{
-    const char* keyword; // as a script may spell it
-    const char* keys;
-    std::function<void(CEffect&)> check;
-};
+using namespace parse_test;
 
 TEST(DistortionKeys, EachClassReadsItsKeys)
 {
-    const SParseCase cases[] = {
+    const SKeysCase cases[] = {
         {"Distortion_Aqua",
          "numQuadsX = 32 numQuadsY = 24 numGenerators = 2 generatorsHeight = 0.3 damping = 0.02 interval = 40 "
          "aspectRatio = 1.333 NUMQUADSX = 16",
@@ -128,31 +112,12 @@ TEST(DistortionKeys, EachClassReadsItsKeys)
              EXPECT_EQ(w.step.previousPhase, 999999u);
          }},
     };
-    CDemo demo;
-    for (const auto& row : cases)
-    {
-        SCOPED_TRACE(row.keyword + std::string(": ") + row.keys);
-        std::unique_ptr<CEffect> effect(CreateEffect(row.keyword, &demo));
-        ASSERT_NE(effect, nullptr);
-        ASSERT_TRUE(fullframe_test::ParseBlock(*effect, std::string(kBase) + row.keys + " }"));
-        EXPECT_EQ(effect->name, "fx");
-        EXPECT_EQ(effect->begin, 1000);
-        EXPECT_EQ(effect->end, 2000);
-        EXPECT_EQ(effect->layer, 7);
-        EXPECT_TRUE(effect->relativeTiming);
-        row.check(*effect);
-        EXPECT_TRUE(effect->Update(3));
-    }
+    ExpectKeysRead(cases);
 }
 
 TEST(DistortionKeys, BlocksThatDoNotEndWell)
 {
-    const struct
-    {
-        const char* keyword;
-        const char* body;
-        bool throws;
-    } cases[] = {
+    const SBadEndCase cases[] = {
         {"Distortion_Aqua", "numQuadsX = 4 numGenerator = 1 }", false},
         {"Distortion_GaussBell", "sigma = 0.1 ]", false},
         {"Distortion_Lateral", "numRows = 4 maxDistortion = 2", false},
@@ -161,16 +126,7 @@ TEST(DistortionKeys, BlocksThatDoNotEndWell)
         {"Distortion_Standard", "numQuadsX = 4 relativeTiming = yes }", true},
         {"Distortion_Water", "aspectRatio = 1e3 }", false},
     };
-    CDemo demo;
-    for (const auto& row : cases)
-    {
-        std::unique_ptr<CEffect> effect(CreateEffect(row.keyword, &demo));
-        ASSERT_NE(effect, nullptr) << row.keyword;
-        if (row.throws)
-            EXPECT_THROW(fullframe_test::ParseBlock(*effect, row.body), std::string) << row.body;
-        else
-            EXPECT_FALSE(fullframe_test::ParseBlock(*effect, row.body)) << row.body;
-    }
+    ExpectBadEndsRefused(cases);
 }
 
 TEST(DistortionKeys, GridLayoutSteps)

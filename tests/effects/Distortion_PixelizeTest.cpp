@@ -14,16 +14,7 @@ protected:
     // inside squares and on their edges.
     std::vector<PaintEffect::Patch> Checker() const
     {
-        std::vector<PaintEffect::Patch> patches;
-        const float side = 7.0f;
-        for (int y = 0; y * side < H; ++y)
-            for (int x = 0; x * side < W; ++x)
-            {
-                const bool odd = (x + y) % 2 == 1;
-                patches.push_back({x * side / W, y * side / H, (x + 1) * side / W, (y + 1) * side / H, odd ? 1.0f : 0.1f,
-                                   odd ? 0.8f : 0.2f, odd ? 0.0f : 0.6f});
-            }
-        return patches;
+        return DistortionGl::Checker(7.0f, {1.0f, 0.8f, 0.0f}, {0.1f, 0.2f, 0.6f});
     }
 };
 

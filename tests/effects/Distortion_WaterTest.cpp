@@ -15,15 +15,7 @@ protected:
     // Squares of 16 pixels, so that any moved vertex shows.
     std::vector<PaintEffect::Patch> Checker() const
     {
-        std::vector<PaintEffect::Patch> patches;
-        const float side = 16.0f;
-        for (int y = 0; y * side < H; ++y)
-            for (int x = 0; x * side < W; ++x)
-            {
-                const float v = (x + y) % 2 ? 0.9f : 0.2f;
-                patches.push_back({x * side / W, y * side / H, (x + 1) * side / W, (y + 1) * side / H, v, v * 0.5f, 1 - v});
-            }
-        return patches;
+        return DistortionGl::Checker(16.0f, {0.9f, 0.9f * 0.5f, 1 - 0.9f}, {0.2f, 0.2f * 0.5f, 1 - 0.2f});
     }
     // Where a point of the grid (aspectRatio 1.333, 1 high, at z = -1.2 + height) lands in process pixels.
     std::pair<double, double> Project(double gx, double gy, double height) const

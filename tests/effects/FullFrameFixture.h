@@ -10,10 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/ParseTable.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
-#include "runtime/Stream.h"
-#include "script/Tokenizer.h"
 #include "support/GlTest.h"
 
 namespace fullframe_test
@@ -35,15 +34,18 @@ inline std::string TargetName(const ::testing::TestParamInfo<STarget>& info)
     return info.param.label;
 }
 
-// Runs Parse over a block body (everything after the opening brace).
-inline bool ParseBlock(CEffect& effect, const std::string& body)
+using parse_test::ParseBlock;
+
+// Blend function SA, as the frame end sets it, with blending off and the depth test on.
+inline void ExpectBlendOffDepthOn()
 {
-    std::string text = body;
-    CMemoryStream stream;
-    stream.SetBuffer(text.data(), static_cast<int32_t>(text.size()));
-    CTokenizer tokenizer;
-    tokenizer.SetFile(&stream);
-    return effect.Parse(tokenizer);
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 }
 
 class FullFrameTest : public GlTest, public ::testing::WithParamInterface<STarget>
@@ -118,13 +120,7 @@ protected:
     // Blend function SA with blending off, depth test on, scissor test off.
     void ExpectCommonLeftState()
     {
-        GLint src = 0, dst = 0;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        EXPECT_EQ(src, GL_SRC_ALPHA);
-        EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        ExpectBlendOffDepthOn();
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }

@@ -19,12 +19,6 @@ namespace
 
 constexpr float kDepth = -5;
 
-void Constant(CCurveValue& value, float v)
-{
-    value.constant = true;
-    value.value = v;
-}
-
 // A box at (0, 0, -5) of the given edge length, no turns, falling by `fall`
 // per step; the turn of each particle lies in minTurn..maxTurn.
 void SetBox(CFallingBox& box, uint32_t count, float size, float fall, float minTurn = 0, float maxTurn = 0)

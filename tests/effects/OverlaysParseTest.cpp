@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/OverlayFixture.h"
+#include "effects/ParseTable.h"
 #include "effects/screen/Overlays_Bitmapsequence.h"
 #include "effects/screen/Overlays_DotGrid.h"
 #include "effects/screen/Overlays_Dots.h"
@@ -22,33 +22,11 @@ namespace
 {
 
 using namespace overlay_test;
-
-// Runs Parse over a block body (everything after the opening brace).
-bool ParseBlock(CEffect& effect, const std::string& body)
-{
-    Block block(body);
-    return effect.Parse(block.tokenizer);
-}
-
-const char* kBase = "name = \"fx\" begin = 1000 end = 2000 layer = 7 relativeTiming = true ";
-
-template <class Effect>
-Effect& As(CEffect& effect)
-{
-    auto* typed = dynamic_cast<Effect*>(&effect);
-    if (!typed)
-        throw std::string("wrong class");
-    return *typed;
-}
+using namespace parse_test;
 
 TEST(OverlaysParse, EachClassReadsItsKeys)
 {
-    const struct
-    {
-        const char* keyword; // as a script may spell it
-        const char* keys;
-        std::function<void(CEffect&)> check;
-    } cases[] = {
+    const SKeysCase cases[] = {
         {"Overlays_Bitmapsequence",
          "interval = 120 frame = \"b\" x = 1 y = 2 z = -3 width = 4 height = 5 angleX = 6 angleY = 7 "
          "angleZ = curve(\"Linear\") { value = (0, 0) value = (1000, 360) } alpha = 0.5 frame = \"a\" "
@@ -109,31 +87,12 @@ TEST(OverlaysParse, EachClassReadsItsKeys)
              EXPECT_FLOAT_EQ(g.lineRelSizeY.Evaluate(0), 0.003f);
          }},
     };
-    CDemo demo;
-    for (const auto& row : cases)
-    {
-        SCOPED_TRACE(row.keyword + std::string(": ") + row.keys);
-        std::unique_ptr<CEffect> effect(CreateEffect(row.keyword, &demo));
-        ASSERT_NE(effect, nullptr);
-        ASSERT_TRUE(ParseBlock(*effect, std::string(kBase) + row.keys + " }"));
-        EXPECT_EQ(effect->name, "fx");
-        EXPECT_EQ(effect->begin, 1000);
-        EXPECT_EQ(effect->end, 2000);
-        EXPECT_EQ(effect->layer, 7);
-        EXPECT_TRUE(effect->relativeTiming);
-        row.check(*effect);
-        EXPECT_TRUE(effect->Update(3));
-    }
+    ExpectKeysRead(cases);
 }
 
 TEST(OverlaysParse, BlocksThatDoNotEndWell)
 {
-    const struct
-    {
-        const char* keyword;
-        const char* body;
-        bool throws;
-    } cases[] = {
+    const SBadEndCase cases[] = {
         {"Overlays_Bitmapsequence", "interval = 100 frame = \"a\" frames = \"b\" }", false},
         {"Overlays_Bitmapsequence", "frame = \"a\" frame = \"b\"", false},
         {"Overlays_Bitmapsequence", "frame = b }", true},
@@ -144,16 +103,7 @@ TEST(OverlaysParse, BlocksThatDoNotEndWell)
         {"Overlays_Grid", "numLinesX = 4 numLines = 4 }", false},
         {"Overlays_Grid", "numLinesX 4 }", true},
     };
-    CDemo demo;
-    for (const auto& row : cases)
-    {
-        std::unique_ptr<CEffect> effect(CreateEffect(row.keyword, &demo));
-        ASSERT_NE(effect, nullptr) << row.keyword;
-        if (row.throws)
-            EXPECT_THROW(ParseBlock(*effect, row.body), std::string) << row.body;
-        else
-            EXPECT_FALSE(ParseBlock(*effect, row.body)) << row.body;
-    }
+    ExpectBadEndsRefused(cases);
 }
 
 class OverlaysHostileGl : public OverlayGl

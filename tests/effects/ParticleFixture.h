@@ -24,12 +24,6 @@ const Rgb kBlack{0, 0, 0};
 const Rgb kLit{255, 255, 255};
 constexpr std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-inline void Constant(CCurveValue& value, float v)
-{
-    value.constant = true;
-    value.value = v;
-}
-
 inline Rgb Pixel(int x, int y)
 {
     return demo_test::ReadPixel(GL_BACK, x, y);

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "effects/ParseTable.h"
 #include "resources/TextureBuffer.h"
 #include "runtime/DemoFixture.h"
-#include "runtime/Stream.h"
-#include "script/Tokenizer.h"
 
 namespace post_test
 {
@@ -31,19 +30,7 @@ inline std::string TargetLabel(const testing::TestParamInfo<TargetCase>& info)
     return info.param.label;
 }
 
-// The block's text after the opening brace, read by the real tokenizer.
-class Block
-{
-public:
-    explicit Block(std::string text_) : text(std::move(text_))
-    {
-        stream.SetBuffer(text.data(), static_cast<int32_t>(text.size()));
-        tokenizer.SetFile(&stream);
-    }
-    std::string text;
-    CMemoryStream stream;
-    CTokenizer tokenizer;
-};
+using parse_test::Block;
 
 // 640 x 480: the rectangle target works on all of it, GL_TEXTURE_2D on 512 x 256.
 class PostEffectGl : public testing::TestWithParam<TargetCase>

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include "effects/scene/Bitmap_Blur.h"
@@ -9,32 +8,17 @@
 #include "effects/scene/TextGlyphs.h"
 #include "effects/scene/Text_Static.h"
 #include "effects/screen/Transition_Crossfade.h"
+#include "effects/ParseTable.h"
 #include "effects/SceneFixture.h"
 #include "resources/Alphabet.h"
 #include "resources/TextureEntry.h"
 #include "script/EffectFactory.h"
 
+using namespace parse_test;
 using namespace scene_test;
 
 namespace
 {
-
-enum class EOutcome
-{
-    Accepted, // Parse returns true
-    Rejected, // Parse returns false: the factory refuses the block
-    Thrown    // Parse throws; message when given
-};
-
-struct ParseCase
-{
-    const char* label;
-    const char* className;
-    const char* body;
-    EOutcome outcome;
-    const char* message = nullptr;
-    std::function<void(CEffect&)> check = nullptr;
-};
 
 const char* const kBitmapKeys = "texture = \"logo\" x = 0 y = 0.5 z = -5 width = 1 height = 2 angleX = 0 angleY = 10 "
                                 "angleZ = 20 alpha = 1";
@@ -55,8 +39,8 @@ const std::string kStandardBadValue = "texture = logo }";
 const std::string kBlurFull = With(kBitmapKeys, "times = 3.7 displacementX = -1.0 displacementY = 0.5 times = 4 }");
 const std::string kBlurMissing = With(kBitmapKeys, "times = 3 displacementX = 0 }");
 
-const ParseCase kCases[] = {
-    {"standard, every key", "Bitmap_Standard", kStandardFull.c_str(), EOutcome::Accepted, nullptr,
+const SBlockCase kCases[] = {
+    {"standard, every key", "Bitmap_Standard", kStandardFull, EOutcome::Accepted,
      [](CEffect& e) {
          auto& q = dynamic_cast<Bitmap_Standard&>(e);
          EXPECT_EQ(q.name, "quad");
@@ -73,12 +57,12 @@ const ParseCase kCases[] = {
          EXPECT_EQ(q.textureEntry, nullptr);
      }},
     // A key left out keeps the constructor's value.
-    {"standard, alpha left out", "Bitmap_Standard", kStandardMissing.c_str(), EOutcome::Accepted, nullptr,
+    {"standard, alpha left out", "Bitmap_Standard", kStandardMissing, EOutcome::Accepted,
      [](CEffect& e) { EXPECT_FLOAT_EQ(dynamic_cast<Bitmap_Standard&>(e).alpha.Evaluate(0), 0.0f); }},
-    {"standard, misspelt key", "Bitmap_Standard", kStandardMisspelt.c_str(), EOutcome::Rejected},
-    {"standard, longer word", "Bitmap_Standard", kStandardLonger.c_str(), EOutcome::Rejected},
-    {"standard, unquoted name", "Bitmap_Standard", kStandardBadValue.c_str(), EOutcome::Thrown},
-    {"blur, every key", "Bitmap_Blur", kBlurFull.c_str(), EOutcome::Accepted, nullptr,
+    {"standard, misspelt key", "Bitmap_Standard", kStandardMisspelt, EOutcome::Rejected},
+    {"standard, longer word", "Bitmap_Standard", kStandardLonger, EOutcome::Rejected},
+    {"standard, unquoted name", "Bitmap_Standard", kStandardBadValue, EOutcome::Thrown},
+    {"blur, every key", "Bitmap_Blur", kBlurFull, EOutcome::Accepted,
      [](CEffect& e) {
          auto& b = dynamic_cast<Bitmap_Blur&>(e);
          EXPECT_EQ(b.texture, "logo");
@@ -87,10 +71,10 @@ const ParseCase kCases[] = {
          EXPECT_FLOAT_EQ(b.displacementY.Evaluate(0), 0.5f);
          EXPECT_FLOAT_EQ(b.angleY.Evaluate(0), 10.0f);
      }},
-    {"blur, displacementY left out", "Bitmap_Blur", kBlurMissing.c_str(), EOutcome::Accepted, nullptr,
+    {"blur, displacementY left out", "Bitmap_Blur", kBlurMissing, EOutcome::Accepted,
      [](CEffect& e) { EXPECT_FLOAT_EQ(dynamic_cast<Bitmap_Blur&>(e).displacementY.Evaluate(0), 0.0f); }},
     {"text, required keys only", "Text_Static",
-     "alphabet = \"font\" x = -1 y = 0 z = -6 alpha = 1 charSeparation = 0.2 }", EOutcome::Accepted, nullptr,
+     "alphabet = \"font\" x = -1 y = 0 z = -6 alpha = 1 charSeparation = 0.2 }", EOutcome::Accepted,
      [](CEffect& e) {
          auto& t = dynamic_cast<Text_Static&>(e);
          EXPECT_EQ(t.alphabet, "font");
@@ -102,7 +86,7 @@ const ParseCase kCases[] = {
     {"text, every key", "Text_Static",
      "Alphabet = \"font\" TEXT = \"Hi there\" align = \"Right\" x = 1 y = 2 z = -6 alpha = 0.5 "
      "color = (1, 0, 0, 0.5) charSeparation = 0 }",
-     EOutcome::Accepted, nullptr,
+     EOutcome::Accepted,
      [](CEffect& e) {
          auto& t = dynamic_cast<Text_Static&>(e);
          EXPECT_EQ(t.text, "Hi there");
@@ -111,14 +95,14 @@ const ParseCase kCases[] = {
          EXPECT_FLOAT_EQ(t.y.Evaluate(0), 2.0f);
      }},
     {"text, charSeparation left out", "Text_Static", "alphabet = \"font\" x = 0 y = 0 z = -6 alpha = 1 }",
-     EOutcome::Accepted, nullptr,
+     EOutcome::Accepted,
      [](CEffect& e) { EXPECT_FLOAT_EQ(dynamic_cast<Text_Static&>(e).charSeparation.Evaluate(0), 0.0f); }},
     {"text, alphabet left out", "Text_Static", "x = 0 y = 0 z = -6 alpha = 1 charSeparation = 0 }",
-     EOutcome::Accepted, nullptr, [](CEffect& e) { EXPECT_EQ(dynamic_cast<Text_Static&>(e).alphabet, ""); }},
+     EOutcome::Accepted, [](CEffect& e) { EXPECT_EQ(dynamic_cast<Text_Static&>(e).alphabet, ""); }},
     {"scene, every key", "Scene_Standard",
      "alpha = 0.3 modelName = \"ship\" camera = \"Camera01\" ShowWire = true WireColor = (0, 1, 0) "
      "Shading = \"Flat\" fps = 25 }",
-     EOutcome::Accepted, nullptr,
+     EOutcome::Accepted,
      [](CEffect& e) {
          auto& s = dynamic_cast<Scene_Standard&>(e);
          EXPECT_EQ(s.modelName, "ship");
@@ -128,7 +112,7 @@ const ParseCase kCases[] = {
          EXPECT_EQ(s.Shading, "Flat");
          EXPECT_FLOAT_EQ(s.fps.Evaluate(0), 25.0f);
      }},
-    {"scene, model and fps only", "Scene_Standard", "modelName = \"ship\" fps = 30 }", EOutcome::Accepted, nullptr,
+    {"scene, model and fps only", "Scene_Standard", "modelName = \"ship\" fps = 30 }", EOutcome::Accepted,
      [](CEffect& e) {
          auto& s = dynamic_cast<Scene_Standard&>(e);
          EXPECT_EQ(s.camera, "");
@@ -136,15 +120,15 @@ const ParseCase kCases[] = {
          EXPECT_EQ(s.Shading, "");
          EXPECT_EQ(s.WireColor, CColor(1, 1, 1));
      }},
-    {"scene, fps left out", "Scene_Standard", "modelName = \"ship\" }", EOutcome::Accepted, nullptr,
+    {"scene, fps left out", "Scene_Standard", "modelName = \"ship\" }", EOutcome::Accepted,
      [](CEffect& e) { EXPECT_FLOAT_EQ(dynamic_cast<Scene_Standard&>(e).fps.Evaluate(0), 0.0f); }},
-    {"scene, modelName left out", "Scene_Standard", "fps = 25 }", EOutcome::Accepted, nullptr,
+    {"scene, modelName left out", "Scene_Standard", "fps = 25 }", EOutcome::Accepted,
      [](CEffect& e) { EXPECT_EQ(dynamic_cast<Scene_Standard&>(e).modelName, ""); }},
     {"scene, upper-case bool", "Scene_Standard", "modelName = \"ship\" fps = 25 ShowWire = TRUE }",
      EOutcome::Thrown},
     {"crossfade, every key", "Transition_Crossfade",
      "texture01 = 0 texture02 = -1 alpha = curve(\"Linear\") { value = (0, 1) value = (2000, 0) } }",
-     EOutcome::Accepted, nullptr,
+     EOutcome::Accepted,
      [](CEffect& e) {
          auto& c = dynamic_cast<Transition_Crossfade&>(e);
          EXPECT_EQ(c.texture01, 0);
@@ -152,37 +136,13 @@ const ParseCase kCases[] = {
          EXPECT_FLOAT_EQ(c.alpha.Evaluate(500), 0.75f);
      }},
     {"crossfade, texture02 left out", "Transition_Crossfade", "texture01 = 1 alpha = 1 }", EOutcome::Accepted,
-     nullptr, [](CEffect& e) { EXPECT_EQ(dynamic_cast<Transition_Crossfade&>(e).texture02, 0); }},
+     [](CEffect& e) { EXPECT_EQ(dynamic_cast<Transition_Crossfade&>(e).texture02, 0); }},
     {"crossfade, no closing brace", "Transition_Crossfade", "texture01 = 0 texture02 = 1 alpha = 1", EOutcome::Rejected},
 };
 
 TEST(SceneEffectsParse, BlocksAsTheFactoryHandsThem)
 {
-    CDemo demo;
-    for (const ParseCase& c : kCases)
-    {
-        SCOPED_TRACE(c.label);
-        std::unique_ptr<CEffect> effect(CreateEffect(c.className, &demo));
-        ASSERT_NE(effect, nullptr);
-        Block block(c.body);
-        try
-        {
-            const bool accepted = effect->Parse(block.tokenizer);
-            EXPECT_EQ(accepted ? EOutcome::Accepted : EOutcome::Rejected, c.outcome);
-            if (accepted && c.check)
-            {
-                c.check(*effect);
-            }
-        }
-        catch (const std::string& message)
-        {
-            EXPECT_EQ(c.outcome, EOutcome::Thrown) << message;
-            if (c.message)
-            {
-                EXPECT_EQ(message, c.message);
-            }
-        }
-    }
+    ExpectOutcomes(kCases);
 }
 
 TEST(SceneEffectsParse, FactoryMakesEachClassByItsKeywordInAnyCase)
@@ -194,20 +154,6 @@ TEST(SceneEffectsParse, FactoryMakesEachClassByItsKeywordInAnyCase)
     EXPECT_NE(dynamic_cast<Text_Static*>(made("Text_Static").get()), nullptr);
     EXPECT_NE(dynamic_cast<Scene_Standard*>(made("scene_standard").get()), nullptr);
     EXPECT_NE(dynamic_cast<Transition_Crossfade*>(made("transition_CROSSFADE").get()), nullptr);
-}
-
-template <typename TEffect>
-std::string InitFailure(TEffect& effect)
-{
-    try
-    {
-        effect.Init();
-    }
-    catch (const std::string& message)
-    {
-        return message;
-    }
-    return "no failure";
 }
 
 TEST(SceneEffectsInit, NamesTheMissingTextureOrAlphabet)

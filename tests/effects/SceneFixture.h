@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "effects/ParseTable.h"
 #include "resources/Alphabet.h"
 #include "resources/BitmapTexture.h"
 #include "resources/TextureEntry.h"
 #include "runtime/DemoFixture.h"
-#include "runtime/Stream.h"
-#include "script/Tokenizer.h"
+#include "script/CurveValue.h"
 #include "support/GlTest.h"
 
 namespace scene_test
@@ -29,24 +29,19 @@ using demo_test::Show;
 
 constexpr int kSide = 512;
 
-// A block body after its "{", read by a tokenizer.
-class Block
-{
-public:
-    explicit Block(std::string text_) : text(std::move(text_))
-    {
-        stream.SetBuffer(text.data(), static_cast<int32_t>(text.size()));
-        tokenizer.SetFile(&stream);
-    }
-    std::string text;
-    CMemoryStream stream;
-    CTokenizer tokenizer;
-};
+using parse_test::Block;
 
 struct Texel
 {
     uint8_t r, g, b, a;
 };
+
+// Makes value v at every time, as a script's plain number would.
+inline void Constant(CCurveValue& value, float v)
+{
+    value.constant = true;
+    value.value = v;
+}
 
 inline const char* TargetName(bool powerOfTwo)
 {

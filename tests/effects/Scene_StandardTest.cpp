@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "effects/scene/Scene_Standard.h"
+#include "effects/ParseTable.h"
 #include "effects/SceneFixture.h"
 #include "lib/ModelWriter.h"
 #include "resources/Model.h"
@@ -62,18 +63,7 @@ std::unique_ptr<CModel> PreparedModel(const CModelWriter& writer, std::map<std::
     return model;
 }
 
-std::string InitFailure(Scene_Standard& scene)
-{
-    try
-    {
-        scene.Init();
-    }
-    catch (const std::string& message)
-    {
-        return message;
-    }
-    return "no failure";
-}
+using parse_test::InitFailure;
 
 class SceneStandardInit : public testing::Test
 {

@@ -1,47 +1,28 @@
 // Key tables of the blur, glow and god-ray effects, made through the factory
 // as the script parser makes them, plus the shared full-frame helpers.
 
-#include <functional>
 #include <limits>
-#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "effects/FullFrameFixture.h"
+#include "effects/ParseTable.h"
 #include "effects/screen/Blur_Box.h"
 #include "effects/screen/Blur_Motion.h"
 #include "effects/screen/Blur_Radial.h"
 #include "effects/screen/FullFrame.h"
 #include "effects/screen/Postprocess_Glow.h"
 #include "effects/screen/Postprocess_GodRays.h"
-#include "script/EffectFactory.h"
 
 using namespace fullframe_test;
+using namespace parse_test;
 
 namespace
 {
 
-const char* kBase = "name = \"fx\" begin = 1000 end = 2000 layer = 7 relativeTiming = true ";
-
-struct SParseCase
-{
-    const char* keyword; // as a script may spell it
-    const char* keys;
-    std::function<void(CEffect&)> check;
-};
-
-template <class Effect>
-Effect& As(CEffect& effect)
-{
-    auto* typed = dynamic_cast<Effect*>(&effect);
-    if (!typed)
-        throw std::string("wrong class");
-    return *typed;
-}
-
 TEST(ScreenBlurParse, EachClassReadsItsKeys)
 {
-    const SParseCase cases[] = {
+    const SKeysCase cases[] = {
         {"blur_box", "radius = 8 displacement = 1.5 horizontal = true vertical = false radius = 4",
          [](CEffect& e) {
              auto& b = As<Blur_Box>(e);
@@ -106,47 +87,19 @@ TEST(ScreenBlurParse, EachClassReadsItsKeys)
              EXPECT_EQ(g.seed, 4242);
          }},
     };
-    CDemo demo;
-    for (const auto& row : cases)
-    {
-        SCOPED_TRACE(row.keyword + std::string(": ") + row.keys);
-        std::unique_ptr<CEffect> effect(CreateEffect(row.keyword, &demo));
-        ASSERT_NE(effect, nullptr);
-        ASSERT_TRUE(ParseBlock(*effect, std::string(kBase) + row.keys + " }"));
-        EXPECT_EQ(effect->name, "fx");
-        EXPECT_EQ(effect->begin, 1000);
-        EXPECT_EQ(effect->end, 2000);
-        EXPECT_EQ(effect->layer, 7);
-        EXPECT_TRUE(effect->relativeTiming);
-        row.check(*effect);
-        EXPECT_TRUE(effect->Update(3));
-    }
+    ExpectKeysRead(cases);
 }
 
 TEST(ScreenBlurParse, BlocksThatDoNotEndWell)
 {
-    const struct
-    {
-        const char* keyword;
-        const char* body;
-        bool throws;
-    } cases[] = {
+    const SBadEndCase cases[] = {
         {"Blur_Box", "radius = 2 radiu = 3 }", false},
         {"Blur_Motion", "interval = 10 newAlpha = 0.5", false},
         {"Blur_Radial", "times = 2 ]", false},
         {"Postprocess_Glow", "horizontal = TRUE }", true},
         {"Postprocess_GodRays", "numRays = 2 seed = 3 rays = 4 }", false},
     };
-    CDemo demo;
-    for (const auto& row : cases)
-    {
-        std::unique_ptr<CEffect> effect(CreateEffect(row.keyword, &demo));
-        ASSERT_NE(effect, nullptr) << row.keyword;
-        if (row.throws)
-            EXPECT_THROW(ParseBlock(*effect, row.body), std::string) << row.body;
-        else
-            EXPECT_FALSE(ParseBlock(*effect, row.body)) << row.body;
-    }
+    ExpectBadEndsRefused(cases);
 }
 
 TEST(FullFrame, TruncToInt32KeepsTheX86Conversion)

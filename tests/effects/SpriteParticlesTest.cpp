@@ -11,11 +11,13 @@
 #include "effects/scene/ParticleSystem_LinearPath.h"
 #include "effects/scene/Particle_Expansion.h"
 #include "effects/scene/Particle_Fire.h"
+#include "effects/ParseTable.h"
 #include "effects/SceneFixture.h"
 #include "resources/TextureEntry.h"
 #include "runtime/Random.h"
 #include "script/EffectFactory.h"
 
+using namespace parse_test;
 using namespace scene_test;
 
 // The flares and particle effects without a GL context: their keys, what
@@ -42,43 +44,13 @@ protected:
     void SetUp() override { demo.textures["spark"] = &spark; }
     void TearDown() override { demo.textures.clear(); }
 
-    template <typename TEffect>
-    static std::string InitFailure(TEffect& effect)
-    {
-        try
-        {
-            effect.Init();
-        }
-        catch (const std::string& message)
-        {
-            return message;
-        }
-        return "no failure";
-    }
-
     CDemo demo;
     CTextureEntry spark{CTextureEntry::kBitmap, GL_TEXTURE_2D};
 };
 
 // ------------------------------------------------------------------ keys
 
-enum class EOutcome
-{
-    Accepted,
-    Rejected, // Parse returns false: the factory refuses the block
-    Thrown
-};
-
-struct ParseCase
-{
-    const char* label;
-    const char* className;
-    const char* body;
-    EOutcome outcome;
-    std::function<void(CEffect&)> check = nullptr;
-};
-
-const ParseCase kCases[] = {
+const SBlockCase kCases[] = {
     {"lens flare, every key", "Flare_LensFlare",
      "name = \"lens\" texture01 = \"a\" texture02 = \"b\" texture03 = \"c\" texture04 = \"d\" texture05 = \"e\" "
      "texture06 = \"f\" texture07 = \"g\" flareCenterX = curve(\"Linear\") { value = (0, 0.1) value = (1000, 0.9) } "
@@ -192,25 +164,7 @@ const ParseCase kCases[] = {
 
 TEST(SpriteParticlesParse, BlocksAsTheFactoryHandsThem)
 {
-    CDemo demo;
-    for (const ParseCase& c : kCases)
-    {
-        SCOPED_TRACE(c.label);
-        std::unique_ptr<CEffect> effect(CreateEffect(c.className, &demo));
-        ASSERT_NE(effect, nullptr);
-        Block block(c.body);
-        try
-        {
-            const bool accepted = effect->Parse(block.tokenizer);
-            EXPECT_EQ(accepted ? EOutcome::Accepted : EOutcome::Rejected, c.outcome);
-            if (accepted && c.check)
-                c.check(*effect);
-        }
-        catch (const std::string& message)
-        {
-            EXPECT_EQ(c.outcome, EOutcome::Thrown) << message;
-        }
-    }
+    ExpectOutcomes(kCases);
 }
 
 TEST(SpriteParticlesParse, FactoryMakesEachClassByItsKeywordInAnyCase)

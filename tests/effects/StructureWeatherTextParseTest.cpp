@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,31 +10,17 @@
 #include "effects/scene/Structure_Terrain.h"
 #include "effects/scene/Text_Changing.h"
 #include "effects/scene/Text_Random.h"
+#include "effects/ParseTable.h"
 #include "effects/SceneFixture.h"
 #include "resources/Alphabet.h"
 #include "resources/TextureEntry.h"
 #include "script/EffectFactory.h"
 
+using namespace parse_test;
 using namespace scene_test;
 
 namespace
 {
-
-enum class EOutcome
-{
-    Accepted,
-    Rejected, // Parse returns false: the factory refuses the block
-    Thrown
-};
-
-struct ParseCase
-{
-    const char* label;
-    const char* className;
-    std::string body;
-    EOutcome outcome;
-    std::function<void(CEffect&)> check = nullptr;
-};
 
 const std::string kBoxKeys = "interval = 20 numParticles = 500 translationX = 1 translationY = 2 translationZ = -8 "
                              "rotationX = 10 rotationY = 20 rotationZ = 30 boxSizeX = 12 boxSizeY = 10 boxSizeZ = 6 "
@@ -60,7 +45,7 @@ void CheckBox(const CFallingBox& box)
     EXPECT_FLOAT_EQ(box.alpha.Evaluate(0), 0.6f);
 }
 
-const ParseCase kCases[] = {
+const SBlockCase kCases[] = {
     {"metaballs", "Structure_Metaballs", "name = \"meta\" ballPosX = curve(\"Linear\") { value = (0, 0) value = (5000, 11) } }",
      EOutcome::Accepted,
      [](CEffect& e) {
@@ -159,27 +144,7 @@ const ParseCase kCases[] = {
 
 TEST(StructureWeatherTextParse, BlocksAsTheFactoryHandsThem)
 {
-    CDemo demo;
-    for (const ParseCase& c : kCases)
-    {
-        SCOPED_TRACE(c.label);
-        std::unique_ptr<CEffect> effect(CreateEffect(c.className, &demo));
-        ASSERT_NE(effect, nullptr);
-        Block block(c.body);
-        try
-        {
-            const bool accepted = effect->Parse(block.tokenizer);
-            EXPECT_EQ(accepted ? EOutcome::Accepted : EOutcome::Rejected, c.outcome);
-            if (accepted && c.check)
-            {
-                c.check(*effect);
-            }
-        }
-        catch (const std::string& message)
-        {
-            EXPECT_EQ(c.outcome, EOutcome::Thrown) << message;
-        }
-    }
+    ExpectOutcomes(kCases);
 }
 
 TEST(StructureWeatherTextParse, FactoryMakesEachClassByItsKeyword)

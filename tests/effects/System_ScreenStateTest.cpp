@@ -1,28 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "effects/ParseTable.h"
 #include "effects/screen/System_ClearFramebuffer.h"
 #include "effects/screen/System_Setviewport.h"
 #include "runtime/DemoFixture.h"
-#include "runtime/Stream.h"
-#include "script/Tokenizer.h"
 
 using namespace demo_test;
 
 namespace
 {
 
-class Block
-{
-public:
-    explicit Block(std::string text_) : text(std::move(text_))
-    {
-        stream.SetBuffer(text.data(), static_cast<int32_t>(text.size()));
-        tokenizer.SetFile(&stream);
-    }
-    std::string text;
-    CMemoryStream stream;
-    CTokenizer tokenizer;
-};
+using parse_test::Block;
 
 TEST(System_ClearFramebuffer, ValueConstructorStoresItsValues)
 {

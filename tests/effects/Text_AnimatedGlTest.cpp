@@ -21,12 +21,6 @@ constexpr float kDepth = -6;
 const Texel kGrey{200, 200, 200, 255};
 const Rgb kBlack{0, 0, 0};
 
-void Constant(CCurveValue& value, float v)
-{
-    value.constant = true;
-    value.value = v;
-}
-
 // Draws taken since the generator was seeded with `seed`.
 int DrawsSince(uint32_t seed, int32_t nextValue)
 {

@@ -18,12 +18,6 @@ const Texel kWhite{255, 255, 255, 255};
 const Rgb kBlack{0, 0, 0};
 constexpr float kDepth = -6;
 
-void Constant(CCurveValue& value, float v)
-{
-    value.constant = true;
-    value.value = v;
-}
-
 class TextGl : public SceneGl
 {
 protected:

@@ -5,6 +5,7 @@
 
 #include "effects/screen/System_Rendertotexture.h"
 #include "effects/screen/Transition_Crossfade.h"
+#include "effects/ParseTable.h"
 #include "effects/SceneFixture.h"
 #include "resources/TextureBuffer.h"
 
@@ -13,18 +14,7 @@ using namespace scene_test;
 namespace
 {
 
-std::string InitFailure(Transition_Crossfade& fade)
-{
-    try
-    {
-        fade.Init();
-    }
-    catch (const std::string& message)
-    {
-        return message;
-    }
-    return "no failure";
-}
+using parse_test::InitFailure;
 
 TEST(Transition_CrossfadeInit, IndicesMustNameBuffersOfTheDriver)
 {

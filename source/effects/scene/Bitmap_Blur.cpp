@@ -40,15 +40,10 @@ void Bitmap_Blur::Render(int32_t time)
     const float a = alpha.Evaluate(t);
 
     glLoadIdentity();
-    glTranslatef(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t));
-    glScalef(width.Evaluate(t), height.Evaluate(t), 1);
-    glRotatef(angleX.Evaluate(t), 1, 0, 0);
-    glRotatef(angleY.Evaluate(t), 0, 1, 0);
-    glRotatef(angleZ.Evaluate(t), 0, 0, 1);
+    PlaceQuad(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t), width.Evaluate(t), height.Evaluate(t), angleX.Evaluate(t),
+              angleY.Evaluate(t), angleZ.Evaluate(t));
 
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginBlending();
     textureEntry->Bind(t);
     for (int32_t i = 0; i < n; ++i)
     {
@@ -67,8 +62,7 @@ void Bitmap_Blur::Render(int32_t time)
     }
 
     textureEntry->Unbind();
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    EndBlending();
     glPopMatrix();
 }
 

@@ -26,13 +26,9 @@ void Bitmap_Standard::Render(int32_t time)
     glPushMatrix();
     glLoadIdentity();
     glTranslatef(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t));
-    glRotatef(angleX.Evaluate(t), 1, 0, 0);
-    glRotatef(angleY.Evaluate(t), 0, 1, 0);
-    glRotatef(angleZ.Evaluate(t), 0, 0, 1);
+    TurnXyz(angleX.Evaluate(t), angleY.Evaluate(t), angleZ.Evaluate(t));
 
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginBlending();
     const float w = width.Evaluate(t);
     const float h = height.Evaluate(t);
     ScissorOn(demo);
@@ -42,8 +38,7 @@ void Bitmap_Standard::Render(int32_t time)
 
     textureEntry->Unbind();
     ScissorOff(demo);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    EndBlending();
     glPopMatrix();
 }
 

@@ -51,7 +51,5 @@ void CFallingBox::LoadBoxFrame(int32_t t) const
 {
     glLoadIdentity();
     glTranslatef(translationX.Evaluate(t), translationY.Evaluate(t), translationZ.Evaluate(t));
-    glRotatef(rotationX.Evaluate(t), 1, 0, 0);
-    glRotatef(rotationY.Evaluate(t), 0, 1, 0);
-    glRotatef(rotationZ.Evaluate(t), 0, 0, 1);
+    TurnXyz(rotationX.Evaluate(t), rotationY.Evaluate(t), rotationZ.Evaluate(t));
 }

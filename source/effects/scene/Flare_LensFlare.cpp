@@ -37,9 +37,9 @@ void Flare_LensFlare::Render(int32_t time)
     flareSize = flareRadius.Evaluate(t) * w;
     flareAlpha = alpha.Evaluate(t);
     BeginOrtho(processWidth, processHeight);
-    BeginSprites();
+    BeginBlending();
     DrawSprite(1, textureEntries[0], 1, 1);
-    EndSprites();
+    EndBlending();
     EndOrtho();
     glPopMatrix();
 }

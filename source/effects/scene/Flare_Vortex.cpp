@@ -1,6 +1,7 @@
 #include "effects/scene/Flare_Vortex.h"
 
 #include "effects/scene/Sprites.h"
+#include "effects/screen/FullFrame.h"
 #include "resources/TextureEntry.h"
 #include "runtime/Demo.h"
 #include "runtime/Random.h"
@@ -41,7 +42,7 @@ void Flare_Vortex::Render(int32_t time)
             ray.angle += ray.velocity;
 
     BeginOrtho(processWidth, processHeight);
-    BeginSprites();
+    BeginBlending();
     textureEntry->Bind(t);
     glColor4f(1, 1, 1, 1);
     glPushMatrix();
@@ -57,7 +58,7 @@ void Flare_Vortex::Render(int32_t time)
         DrawSpriteQuad(-k, -k, k, k, 0);
     }
     textureEntry->Unbind();
-    EndSprites();
+    EndBlending();
     // EndOrtho's model-view pop undoes the push above; this one undoes BeginOrtho's.
     EndOrtho();
     glPopMatrix();

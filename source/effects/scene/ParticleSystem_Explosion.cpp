@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/screen/FullFrame.h"
 #include "runtime/Random.h"
 #include "script/EffectFactory.h"
 #include "script/Tokenizer.h"
@@ -51,9 +52,7 @@ void ParticleSystem_Explosion::Render(int32_t time)
 
     glLoadIdentity();
     glTranslatef(px, py, pz);
-    glRotatef(rx, 1, 0, 0);
-    glRotatef(ry, 0, 1, 0);
-    glRotatef(rz, 0, 0, 1);
+    TurnXyz(rx, ry, rz);
     BeginParticles(t, a);
     const float texS[4] = {0, 0, 1, 1};
     const float texT[4] = {0, 1, 1, 0};

@@ -1,6 +1,7 @@
 #include "effects/scene/Particle_Expansion.h"
 
 #include "effects/scene/Sprites.h"
+#include "effects/screen/FullFrame.h"
 #include "resources/TextureEntry.h"
 #include "runtime/Demo.h"
 #include "runtime/Random.h"
@@ -40,7 +41,7 @@ void Particle_Expansion::Render(int32_t time)
                 p.position = RandomZyx({-512, 255, 0}, {-10, 10, 19}, {-10, 10, 19});
         }
 
-    BeginSprites();
+    BeginBlending();
     textureEntry->Bind(t);
     glColor4f(1, 1, 1, 1);
     // The model view is replaced, not pushed: the last particle's turn stays.
@@ -52,7 +53,7 @@ void Particle_Expansion::Render(int32_t time)
         DrawSpriteQuad(c.x - 1, c.y - 1, c.x + 1, c.y + 1, c.z);
     }
     textureEntry->Unbind();
-    EndSprites();
+    EndBlending();
 }
 
 bool Particle_Expansion::Parse(CTokenizer& tokenizer)

@@ -62,7 +62,7 @@ void Particle_Fire::Render(int32_t time)
     if (step.Step(t, interval.Evaluate(t)))
         UpdateParticles();
 
-    BeginSprites();
+    BeginBlending();
     textureEntry->Bind(t);
     ScissorOn(demo);
     // The model view is replaced, not pushed.
@@ -76,7 +76,7 @@ void Particle_Fire::Render(int32_t time)
     }
     ScissorOff(demo);
     textureEntry->Unbind();
-    EndSprites();
+    EndBlending();
 }
 
 bool Particle_Fire::Parse(CTokenizer& tokenizer)

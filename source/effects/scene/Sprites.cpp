@@ -11,19 +11,6 @@ void CheckParticleCount(const char* className, const std::string& name, uint64_t
     CheckLimit(std::string(className) + " \"" + name + "\"", "numParticles", count, kMaxParticles);
 }
 
-void BeginSprites()
-{
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
-
-void EndSprites()
-{
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-}
-
 void DrawSpriteQuad(float x0, float y0, float x1, float y1, float z)
 {
     glBegin(GL_QUADS);
@@ -55,7 +42,7 @@ void CParticleSystem::InitSystem(const char* className)
 
 void CParticleSystem::BeginParticles(int32_t t, float a)
 {
-    BeginSprites();
+    BeginBlending();
     glColor4f(color.r, color.g, color.b, a);
     textureEntry->Bind(t);
     ScissorOn(demo);
@@ -65,5 +52,5 @@ void CParticleSystem::EndParticles()
 {
     ScissorOff(demo);
     textureEntry->Unbind();
-    EndSprites();
+    EndBlending();
 }

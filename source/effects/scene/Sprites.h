@@ -22,11 +22,6 @@ constexpr uint64_t kMaxParticles = 1000000;
 // Throws "<className> "<name>": numParticles N is above the limit M".
 void CheckParticleCount(const char* className, const std::string& name, uint64_t count);
 
-// Blending (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) on and the depth test off;
-// EndSprites switches blending off and the depth test on, whatever they were.
-void BeginSprites();
-void EndSprites();
-
 // One GL_QUADS quad in the plane z: (x0,y0), (x0,y1), (x1,y1), (x1,y0) with
 // the texture coordinates (0,0), (0,1), (1,1), (1,0).
 void DrawSpriteQuad(float x0, float y0, float x1, float y1, float z);

@@ -43,9 +43,7 @@ void Structure_Terrain::Render(int32_t)
     glTranslatef(-50, 0, -100);
     glRotatef(-45, 1, 0, 0);
 
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginBlending();
     glColor4f(1, 1, 1, 1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     ScissorOn(demo);
@@ -69,8 +67,7 @@ void Structure_Terrain::Render(int32_t)
 
     ScissorOff(demo);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    EndBlending();
     glPopMatrix();
 }
 

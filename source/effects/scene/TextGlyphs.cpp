@@ -38,15 +38,3 @@ int32_t TextAlignMode(const std::string& align)
     return 1;
 }
 
-void BeginTextDraw()
-{
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
-
-void EndTextDraw()
-{
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-}

@@ -22,9 +22,3 @@ void DrawGlyph(const CDemo* demo, const CAlphabet& font, char c, int32_t t);
 
 // 0 for "center", 2 for "right", 1 (left) for anything else; letter case is ignored.
 int32_t TextAlignMode(const std::string& align);
-
-// Blending on with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) and the depth test
-// off while a line is drawn; afterwards blending off and the depth test on,
-// whatever they were before.
-void BeginTextDraw();
-void EndTextDraw();

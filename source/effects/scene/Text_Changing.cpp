@@ -4,6 +4,7 @@
 #include <string>
 
 #include "effects/scene/TextGlyphs.h"
+#include "effects/screen/FullFrame.h"
 #include "resources/Alphabet.h"
 #include "runtime/Demo.h"
 #include "runtime/Random.h"
@@ -94,7 +95,7 @@ void Text_Changing::Render(int32_t time)
 
     glLoadIdentity();
     glTranslatef(px, py, pz);
-    BeginTextDraw();
+    BeginBlending();
     for (std::size_t i = 0; i < display.size(); ++i)
     {
         // A time of 0 (a blank of the ordered schedules) shows at once.
@@ -104,7 +105,7 @@ void Text_Changing::Render(int32_t time)
         DrawGlyph(demo, *alphabetEntry, display[i], t);
         glTranslatef(sep, 0, 0);
     }
-    EndTextDraw();
+    EndBlending();
     glPopMatrix();
 }
 

@@ -38,7 +38,7 @@ void Text_Random::Render(int32_t time)
     glPushMatrix();
     glLoadIdentity();
     glTranslatef(px, py, pz);
-    BeginTextDraw();
+    BeginBlending();
     glColor4f(color.r, color.g, color.b, alpha.Evaluate(t));
     // Letter i is centred at x + i * sep, whatever the glyph widths.
     for (const char letter : letters)
@@ -46,7 +46,7 @@ void Text_Random::Render(int32_t time)
         DrawGlyph(demo, *alphabetEntry, letter, t);
         glTranslatef(sep, 0, 0);
     }
-    EndTextDraw();
+    EndBlending();
     glPopMatrix();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "effects/scene/TextGlyphs.h"
+#include "effects/screen/FullFrame.h"
 #include "resources/Alphabet.h"
 #include "runtime/Demo.h"
 #include "script/EffectFactory.h"
@@ -48,7 +49,7 @@ void Text_Static::Render(int32_t time)
 
     glLoadIdentity();
     glTranslatef(px, py, pz);
-    BeginTextDraw();
+    BeginBlending();
     glColor4f(color.r, color.g, color.b, alpha.Evaluate(t));
 
     for (int32_t i = 0; i < letterCount; ++i)
@@ -59,7 +60,7 @@ void Text_Static::Render(int32_t time)
         glTranslatef(glyphWidth * 0.5f, 0, 0);
     }
 
-    EndTextDraw();
+    EndBlending();
     glPopMatrix();
 }
 

@@ -18,16 +18,8 @@ Distortion_Mosaic::~Distortion_Mosaic() = default;
 
 bool Distortion_Mosaic::Init()
 {
-    CheckLimit(name, "meshSizeX", meshSizeX, kMaxMeshSize);
-    CheckLimit(name, "meshSizeY", meshSizeY, kMaxMeshSize);
+    cells = MeshCells(name, meshSizeX, meshSizeY, kMaxMeshSize, processWidth, processHeight);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
-    if (meshSizeX > 0 && meshSizeY > 0)
-    {
-        cellWidth = static_cast<float>(processWidth) / static_cast<float>(meshSizeX);
-        cellHeight = static_cast<float>(processHeight) / static_cast<float>(meshSizeY);
-        texCellWidth = cellWidth / static_cast<float>(processWidth);
-        texCellHeight = cellHeight / static_cast<float>(processHeight);
-    }
     tileMarginX.assign(meshSizeX, 0);
     tileMarginY.assign(meshSizeY, 0);
 
@@ -57,13 +49,13 @@ void Distortion_Mosaic::Render(int32_t)
         {
             const float marginX = static_cast<float>(tileMarginX[i]);
             const float marginY = static_cast<float>(tileMarginY[j]);
-            const float left = static_cast<float>(i) * cellWidth - marginX;
-            const float right = static_cast<float>(i + 1) * cellWidth + marginX;
-            const float bottom = static_cast<float>(j) * cellHeight - marginY;
-            const float top = static_cast<float>(j + 1) * cellHeight + marginY;
-            DrawQuad(left, bottom, right, top, static_cast<float>(i) * texCellWidth,
-                     static_cast<float>(j) * texCellHeight, static_cast<float>(i + 1) * texCellWidth,
-                     static_cast<float>(j + 1) * texCellHeight);
+            const float left = static_cast<float>(i) * cells.width - marginX;
+            const float right = static_cast<float>(i + 1) * cells.width + marginX;
+            const float bottom = static_cast<float>(j) * cells.height - marginY;
+            const float top = static_cast<float>(j + 1) * cells.height + marginY;
+            DrawQuad(left, bottom, right, top, static_cast<float>(i) * cells.texWidth,
+                     static_cast<float>(j) * cells.texHeight, static_cast<float>(i + 1) * cells.texWidth,
+                     static_cast<float>(j + 1) * cells.texHeight);
         }
 
     EndPixelDraw(*textureBuffer, demo);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/screen/FullFrame.h"
 #include "resources/TextureBuffer.h"
 #include "runtime/Effect.h"
 
@@ -29,10 +30,7 @@ public:
     uint32_t meshSizeY = 0;
     uint32_t maxSizeTileX = 0;
     uint32_t maxSizeTileY = 0;
-    float cellWidth = 0.0f;
-    float cellHeight = 0.0f;
-    float texCellWidth = 0.0f;
-    float texCellHeight = 0.0f;
+    SCellSize cells;
     std::vector<int32_t> tileMarginX;
     std::vector<int32_t> tileMarginY;
 };

@@ -15,17 +15,8 @@ Distortion_Pixelize::~Distortion_Pixelize() = default;
 
 bool Distortion_Pixelize::Init()
 {
-    CheckLimit(name, "meshSizeX", meshSizeX, kMaxMeshSize);
-    CheckLimit(name, "meshSizeY", meshSizeY, kMaxMeshSize);
+    cells = MeshCells(name, meshSizeX, meshSizeY, kMaxMeshSize, processWidth, processHeight);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
-    // A mesh of 0 draws no cell; its sizes are never used.
-    if (meshSizeX > 0 && meshSizeY > 0)
-    {
-        cellWidth = static_cast<float>(processWidth) / static_cast<float>(meshSizeX);
-        cellHeight = static_cast<float>(processHeight) / static_cast<float>(meshSizeY);
-        texCellWidth = cellWidth / static_cast<float>(processWidth);
-        texCellHeight = cellHeight / static_cast<float>(processHeight);
-    }
     return true;
 }
 
@@ -41,11 +32,11 @@ void Distortion_Pixelize::Render(int32_t)
     for (uint32_t i = 0; i + 1 < meshSizeX; ++i)
         for (uint32_t j = 0; j + 1 < meshSizeY; ++j)
         {
-            const float s = static_cast<float>(i + 1) * texCellWidth;
-            const float t = static_cast<float>(j + 1) * texCellHeight;
-            DrawQuad(static_cast<float>(i) * cellWidth, static_cast<float>(j) * cellHeight,
-                     static_cast<float>(i + 1) * cellWidth, static_cast<float>(j + 1) * cellHeight, s, t, s + epsilon,
-                     t + epsilon);
+            const float s = static_cast<float>(i + 1) * cells.texWidth;
+            const float t = static_cast<float>(j + 1) * cells.texHeight;
+            DrawQuad(static_cast<float>(i) * cells.width, static_cast<float>(j) * cells.height,
+                     static_cast<float>(i + 1) * cells.width, static_cast<float>(j + 1) * cells.height, s, t,
+                     s + epsilon, t + epsilon);
         }
 
     EndPixelDraw(*textureBuffer, demo);

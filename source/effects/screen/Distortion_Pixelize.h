@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "effects/screen/FullFrame.h"
 #include "resources/TextureBuffer.h"
 #include "runtime/Effect.h"
 
@@ -25,8 +26,5 @@ public:
     std::unique_ptr<CTextureBuffer> textureBuffer;
     uint32_t meshSizeX = 0;
     uint32_t meshSizeY = 0;
-    float cellWidth = 0.0f;
-    float cellHeight = 0.0f;
-    float texCellWidth = 0.0f;
-    float texCellHeight = 0.0f;
+    SCellSize cells;
 };

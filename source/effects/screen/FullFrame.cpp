@@ -169,18 +169,37 @@ void DisableBlurUnits(GLenum target)
     glDisable(target);
 }
 
-void BeginBlendedPieces()
+void TurnXyz(float angleX, float angleY, float angleZ)
+{
+    glRotatef(angleX, 1, 0, 0);
+    glRotatef(angleY, 0, 1, 0);
+    glRotatef(angleZ, 0, 0, 1);
+}
+
+void PlaceQuad(float x, float y, float z, float width, float height, float angleX, float angleY, float angleZ)
+{
+    glTranslatef(x, y, z);
+    glScalef(width, height, 1);
+    TurnXyz(angleX, angleY, angleZ);
+}
+
+void BeginBlending()
 {
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void EndBlendedPieces()
+void EndBlending()
 {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+}
+
+void BeginBlendedPieces()
+{
+    BeginBlending();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void DrawLowerPicture(int32_t width, int32_t height, const CTextureBuffer& lower)
@@ -191,6 +210,14 @@ void DrawLowerPicture(int32_t width, int32_t height, const CTextureBuffer& lower
     BeginBlendedPieces();
     lower.Bind();
     DrawFullQuad(width, height);
+}
+
+void EndPieces(const CTextureBuffer& upper, const CDemo* demo)
+{
+    upper.Unbind();
+    ScissorOff(demo);
+    EndBlending();
+    EndOrtho();
 }
 
 void DrawCell(const SCellSize& size, uint32_t i, uint32_t j, float dx, float dy, float z)
@@ -224,6 +251,22 @@ void CheckLimit(const std::string& effectName, const char* key, uint64_t value, 
 {
     if (value > limit)
         throw effectName + ": " + key + " " + std::to_string(value) + " is above the limit " + std::to_string(limit);
+}
+
+SCellSize MeshCells(const std::string& effectName, uint32_t meshSizeX, uint32_t meshSizeY, uint32_t maxMesh,
+                    int32_t width, int32_t height)
+{
+    CheckLimit(effectName, "meshSizeX", meshSizeX, maxMesh);
+    CheckLimit(effectName, "meshSizeY", meshSizeY, maxMesh);
+    SCellSize cells{0.0f, 0.0f, 0.0f, 0.0f};
+    if (meshSizeX > 0 && meshSizeY > 0)
+    {
+        cells.width = static_cast<float>(width) / static_cast<float>(meshSizeX);
+        cells.height = static_cast<float>(height) / static_cast<float>(meshSizeY);
+        cells.texWidth = cells.width / static_cast<float>(width);
+        cells.texHeight = cells.height / static_cast<float>(height);
+    }
+    return cells;
 }
 
 void CopyAndClear(const CTextureBuffer& buffer)

@@ -88,18 +88,30 @@ void RunBlurPasses(int32_t width, int32_t height, int32_t radius, float displace
 // matrix keeps its scale.
 void DisableBlurUnits(GLenum target);
 
+// glRotatef about x, then y, then z, by the angles in degrees.
+void TurnXyz(float angleX, float angleY, float angleZ);
+// A bitmap quad over -1..1 placed in the view: translated to (x, y, z),
+// scaled by (width, height, 1), then TurnXyz.
+void PlaceQuad(float x, float y, float z, float width, float height, float angleX, float angleY, float angleZ);
+
+// What is laid over the frame (sprites, text, bitmaps, pieces): GL_BLEND on
+// with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) and the depth test off.
+// EndBlending turns GL_BLEND off and the depth test on, whatever they were.
+void BeginBlending();
+void EndBlending();
+
 // The pieces of the two-buffer transitions are laid over the lower picture:
-// GL_BLEND on with (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), the depth test
-// off, colour white.
+// BeginBlending, then colour white. EndBlending closes it.
 void BeginBlendedPieces();
-// GL_BLEND off and the depth test on, whatever they were before.
-void EndBlendedPieces();
 
 // The opening of the transitions that lay pieces over a picture in the
 // process-area frame: clears colour and depth, BeginOrtho with identity
 // model view, BeginBlendedPieces, then lower bound and drawn over the whole
 // area. lower stays bound; EndOrtho is the caller's.
 void DrawLowerPicture(int32_t width, int32_t height, const CTextureBuffer& lower);
+// Their close once the pieces are drawn: upper unbound, the scissor test off
+// per the flag, EndBlending, then EndOrtho.
+void EndPieces(const CTextureBuffer& upper, const CDemo* demo);
 
 // A cell of a grid transition, in drawing units and texture coordinates.
 struct SCellSize
@@ -126,6 +138,12 @@ CTextureBuffer* TextureBufferAt(const CDemo* demo, int64_t index, const std::str
 // Throws "<effect>: <key> N is above the limit M" when value > limit, for
 // script counts whose work or memory would otherwise be unbounded.
 void CheckLimit(const std::string& effectName, const char* key, uint64_t value, uint64_t limit);
+
+// The cells of a meshSizeX x meshSizeY mesh over a width x height process
+// area, in pixels and in texture coordinates. Throws (CheckLimit) when a
+// side is above maxMesh; a side of 0 gives cells of no size, never drawn.
+SCellSize MeshCells(const std::string& effectName, uint32_t meshSizeX, uint32_t meshSizeY, uint32_t maxMesh,
+                    int32_t width, int32_t height);
 
 // Frame copy, then colour and depth cleared, for the effects that redraw
 // only their own copy.

@@ -31,15 +31,10 @@ void Overlays_Bitmapsequence::Render(int32_t time)
 
     glLoadIdentity();
     glTranslatef(0, 0, -4);
-    glTranslatef(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t));
-    glScalef(width.Evaluate(t), height.Evaluate(t), 1);
-    glRotatef(angleX.Evaluate(t), 1, 0, 0);
-    glRotatef(angleY.Evaluate(t), 0, 1, 0);
-    glRotatef(angleZ.Evaluate(t), 0, 0, 1);
+    PlaceQuad(x.Evaluate(t), y.Evaluate(t), z.Evaluate(t), width.Evaluate(t), height.Evaluate(t), angleX.Evaluate(t),
+              angleY.Evaluate(t), angleZ.Evaluate(t));
 
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginBlending();
     CTextureEntry* entry = frameEntries[currentFrame];
     entry->Bind(t);
     ScissorOn(demo);
@@ -47,8 +42,7 @@ void Overlays_Bitmapsequence::Render(int32_t time)
     DrawQuad(-1, -1, 1, 1, 0, 0, 1, 1);
     ScissorOff(demo);
     entry->Unbind();
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    EndBlending();
 }
 
 bool Overlays_Bitmapsequence::Parse(CTokenizer& tokenizer)

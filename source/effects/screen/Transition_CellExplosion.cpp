@@ -76,13 +76,9 @@ void Transition_CellExplosion::Render(int32_t time)
     for (uint32_t x = 0; x < numCellsX; ++x)
         for (uint32_t y = 0; y < numCellsY; ++y)
             DrawCell(size, x, y, 0.0f, 0.0f, a * cellDepths[static_cast<std::size_t>(y) * numCellsX + x]);
-    buffer02->Unbind();
-    ScissorOff(demo);
-    EndBlendedPieces();
-
     // EndOrtho pops the projection and the identity pushed above; the last
     // pop gives back the model view that Render found.
-    EndOrtho();
+    EndPieces(*buffer02, demo);
     glPopMatrix();
 }
 

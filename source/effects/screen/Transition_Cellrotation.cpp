@@ -46,11 +46,7 @@ void Transition_Cellrotation::Render(int32_t time)
         for (uint32_t i = 0; i < numCellsX; ++i)
             for (uint32_t j = 0; j < numCellsY; ++j)
                 DrawCell(size, i, j, dx, dy, 0.0f);
-    buffer02->Unbind();
-    ScissorOff(demo);
-
-    EndBlendedPieces();
-    EndOrtho();
+    EndPieces(*buffer02, demo);
     glPopMatrix();
 }
 

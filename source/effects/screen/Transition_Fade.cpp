@@ -28,7 +28,7 @@ void Transition_Fade::Render(int32_t time)
     glColor4f(fadeColor.r, fadeColor.g, fadeColor.b, a);
     DrawPlainQuad(0.0f, 0.0f, static_cast<float>(processWidth), static_cast<float>(processHeight));
     ScissorOff(demo);
-    EndBlendedPieces();
+    EndBlending();
     glBlendFunc(GL_ONE, GL_ONE);
     EndOrtho();
     glPopMatrix();

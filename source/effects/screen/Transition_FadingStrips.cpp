@@ -49,11 +49,7 @@ void Transition_FadingStrips::Render(int32_t time)
         DrawQuad(offset, below * stripHeight, width + offset, above * stripHeight, 0.0f, below * stripTexHeight,
                  1.0f, above * stripTexHeight);
     }
-    buffer01->Unbind();
-    ScissorOff(demo);
-
-    EndBlendedPieces();
-    EndOrtho();
+    EndPieces(*buffer01, demo);
     glPopMatrix();
 }
 

@@ -60,11 +60,7 @@ void Transition_FadingTiles::Render(int32_t time)
                      left * tileTexWidth, below * tileTexHeight, right * tileTexWidth, above * tileTexHeight);
         }
     }
-    buffer02->Unbind();
-    ScissorOff(demo);
-
-    EndBlendedPieces();
-    EndOrtho();
+    EndPieces(*buffer02, demo);
     glPopMatrix();
 }
 
