@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build play test clean
+.PHONY: all setup configure build play test clean sanitize-build sanitize fuzz fuzz-seeds
 
 all: build
 
@@ -18,8 +18,37 @@ build: configure
 play: build
 	cd sample && ../$(BUILD)/vexlorsys
 
+# The X server must not reset when its last client leaves: clients that
+# connect during a reset are refused.
+XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+
 test: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The reliability build (clang, ASan and UBSan, libFuzzer targets) lives apart.
+SANITIZE_BUILD ?= build-sanitize
+# Seconds each fuzz target runs under `make fuzz`.
+FUZZ_TIME ?= 30
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+sanitize-build: setup
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLOR_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# The whole suite under the sanitizers; any report fails its test.
+sanitize: sanitize-build
+	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Every fuzz target for FUZZ_TIME seconds from its committed seeds.
+fuzz: sanitize-build
+	@$(SANITIZER_ENV) tools/fuzz.sh $(SANITIZE_BUILD) $(FUZZ_TIME)
+
+# Rewrites the committed seed corpora from the sample production.
+fuzz-seeds: build
+	@$(BUILD)/tests/vexlor_fuzzseeds tests/fuzz/corpus sample/data
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

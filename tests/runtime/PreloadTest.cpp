@@ -464,6 +464,15 @@ TEST_F(PreloadTexturesTest, AnImageThatCannotBeReadIsLoggedAndPreloadGoesOn)
     EXPECT_NE(demo.textures.at("gone")->GetTextureId(), 0u);
 }
 
+TEST_F(PreloadTexturesTest, FilterCountsAtTheirBoundsLoad)
+{
+    Image("data/a.png", 16);
+    WriteScript("texture(bitmap) { name = \"edge\" file = \"data/a.png\" blur = 100 pixelize = 65536 }\n");
+    ASSERT_TRUE(demo.Preload());
+    EXPECT_TRUE(demo.textures.at("edge")->bitmap->decoded);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(PreloadTexturesTest, FailuresOfTheNewSectionsAbortWithTheirMessages)
 {
     struct Case
@@ -486,6 +495,20 @@ TEST_F(PreloadTexturesTest, FailuresOfTheNewSectionsAbortWithTheirMessages)
               " ***",
           "        Demo aborted."},
          "Exception while loading texture \"huge\""},
+        // -1 wraps to 4294967295: hours of blur passes without a word.
+        {"texture(bitmap) { name = \"soft\" file = \"data/a.png\" blur = 1000000 }",
+         {"        Catched exception while loading texture \"soft\".",
+          "           *** Bitmap texture \"soft\": blur 1000000 is outside 0..100 ***", "        Demo aborted."},
+         "Exception while loading texture \"soft\""},
+        {"texture(bitmap) { name = \"soft\" file = \"data/a.png\" blur = -1 }",
+         {"        Catched exception while loading texture \"soft\".",
+          "           *** Bitmap texture \"soft\": blur 4294967295 is outside 0..100 ***", "        Demo aborted."},
+         "Exception while loading texture \"soft\""},
+        {"texture(bitmap) { name = \"blocks\" file = \"data/a.png\" pixelize = -1 }",
+         {"        Catched exception while loading texture \"blocks\".",
+          "           *** Bitmap texture \"blocks\": pixelize 4294967295 is outside 0..65536 ***",
+          "        Demo aborted."},
+         "Exception while loading texture \"blocks\""},
     };
     for (const Case& c : cases)
     {

@@ -49,7 +49,9 @@ struct RunResult
 class ChildProcess
 {
 public:
-    ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& extraEnv = {});
+    // args are the program's arguments after its name.
+    ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& extraEnv = {},
+                 const std::vector<std::string>& args = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -118,7 +120,19 @@ struct WindowImage
 };
 bool CaptureWindow(unsigned long window, WindowImage& image);
 
-// True when an X display is reachable (DISPLAY set and xwininfo answers).
+// Runs a helper program with no shell and returns its standard output; the
+// exit status goes to status when given.
+std::string CaptureOutput(const std::vector<std::string>& args, int* status = nullptr);
+
+// Keeps a connection to the X display open until the test process ends.
+// An X server resets itself whenever its last client leaves and refuses
+// every client that connects while it does: between two window polls a
+// program started by a test could otherwise find no display at all. Waits
+// up to the limit for the server to accept; true when connected.
+bool HoldDisplay(const std::string& display, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// True when an X display is reachable (DISPLAY set and the server accepts);
+// from then on the display is held (HoldDisplay).
 bool DisplayAvailable();
 
 } // namespace vexlor_test
