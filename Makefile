@@ -29,7 +29,10 @@ test: build
 SANITIZE_BUILD ?= build-sanitize
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_TIME ?= 30
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
+# LeakSanitizer's exit-time check crashes in its own thread tracer on
+# llvmpipe's rasterizer threads; with LP_NUM_THREADS=0 llvmpipe draws the
+# same pictures on the calling thread.
+SANITIZER_ENV = LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

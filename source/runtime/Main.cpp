@@ -5,7 +5,10 @@
 // 1 for a run that aborted.
 int main()
 {
-    CDemo* demo = new CDemo();
+    // Static: after a failed start-up the driver is left as it is, and stays
+    // reachable until the process ends.
+    static CDemo* demo = nullptr;
+    demo = new CDemo();
     try
     {
         if (!demo->Init())

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@ TEST(TestDisplay, AHeldConnectionKeepsAResettingServerOpenToEveryClient)
 {
     vexlor_test::TempDir dir;
     std::unique_ptr<vexlor_test::ChildProcess> server;
+    std::unique_ptr<vexlor_test::DisplayConnection> hold;
     std::string display;
     // Another server may own a number already: it then exits at once.
     for (int n = 400 + getpid() % 400, tries = 0; tries < 20 && display.empty(); ++n, ++tries)
@@ -43,7 +45,8 @@ TEST(TestDisplay, AHeldConnectionKeepsAResettingServerOpenToEveryClient)
         server = std::make_unique<vexlor_test::ChildProcess>(
             "/usr/bin/Xvfb", dir.Path(), std::vector<std::string>{},
             std::vector<std::string>{name, "-screen", "0", "64x64x24", "-nolisten", "tcp"});
-        if (server->Running() && vexlor_test::HoldDisplay(name, 10s))
+        hold = std::make_unique<vexlor_test::DisplayConnection>(name, 10s);
+        if (server->Running() && hold->Connected())
             display = name;
         else
             server->Wait(0ms);
@@ -62,6 +65,7 @@ TEST(TestDisplay, AHeldConnectionKeepsAResettingServerOpenToEveryClient)
     for (std::thread& client : clients)
         client.join();
     EXPECT_EQ(refused, 0);
+    hold.reset();
     // Xvfb removes its socket and lock file when asked to stop.
     server->Wait(0ms);
 }

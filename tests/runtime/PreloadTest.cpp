@@ -76,6 +76,13 @@ protected:
         // this fixture's output after the next test has set its own.
         delete demo.sound;
         demo.sound = nullptr;
+        // A test may set up again: what SetUp made goes here, not only with the driver.
+        delete demo.dataSource;
+        demo.dataSource = nullptr;
+        delete demo.scriptParser;
+        demo.scriptParser = nullptr;
+        delete demo.log;
+        demo.log = nullptr;
         platform::SetAudioOutput(nullptr);
         platform::SetMessageBoxes(nullptr);
     }
@@ -340,7 +347,10 @@ protected:
         for (auto& [name, alphabet] : demo.alphabets)
             delete alphabet;
         demo.alphabets.clear();
-        // The test's window is not the driver's to kill.
+        delete demo.loadingScreen;
+        demo.loadingScreen = nullptr;
+        // The test's window is not the driver's to kill: its teardown would.
+        delete demo.window;
         demo.window = nullptr;
         CloseGlWindow();
         PreloadTest::TearDown();

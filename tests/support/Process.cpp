@@ -375,34 +375,27 @@ bool CaptureWindow(unsigned long window, WindowImage& image)
     return image.offset + image.bytesPerLine * static_cast<std::size_t>(image.height) <= image.data.size();
 }
 
-bool HoldDisplay(const std::string& display, std::chrono::milliseconds limit)
+DisplayConnection::DisplayConnection(const std::string& display, std::chrono::milliseconds limit)
 {
-    static std::mutex guard;
-    // Never closed: the connections last as long as the process.
-    static std::vector<std::pair<std::string, Display*>> held;
-    std::lock_guard<std::mutex> lock(guard);
-    for (const auto& [name, connection] : held)
-        if (name == display)
-            return true;
     const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;)
-    {
-        // A server in the middle of a reset refuses for a moment: try again.
-        if (Display* connection = XOpenDisplay(display.c_str()))
-        {
-            held.emplace_back(display, connection);
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
+    // A server in the middle of a reset refuses for a moment: try again.
+    while (!(connection = XOpenDisplay(display.c_str())) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (connection)
+        XCloseDisplay(connection);
 }
 
 bool DisplayAvailable()
 {
     const char* display = std::getenv("DISPLAY");
-    return display && *display && HoldDisplay(display);
+    if (!display || !*display)
+        return false;
+    static const DisplayConnection held(display);
+    return held.Connected();
 }
 
 } // namespace vexlor_test

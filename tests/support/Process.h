@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+struct _XDisplay;
+
 // Running the real program from tests: a scratch working directory, a child
 // process under a time limit, and a watcher that answers modal boxes.
 namespace vexlor_test
@@ -124,15 +126,27 @@ bool CaptureWindow(unsigned long window, WindowImage& image);
 // exit status goes to status when given.
 std::string CaptureOutput(const std::vector<std::string>& args, int* status = nullptr);
 
-// Keeps a connection to the X display open until the test process ends.
-// An X server resets itself whenever its last client leaves and refuses
-// every client that connects while it does: between two window polls a
-// program started by a test could otherwise find no display at all. Waits
-// up to the limit for the server to accept; true when connected.
-bool HoldDisplay(const std::string& display, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// A connection to an X display, closed with the object. An X server resets
+// itself whenever its last client leaves and refuses every client that
+// connects while it does: holding one connection keeps it from resetting.
+// Waits up to the limit for the server to accept.
+class DisplayConnection
+{
+public:
+    explicit DisplayConnection(const std::string& display,
+                               std::chrono::milliseconds limit = std::chrono::seconds(10));
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+    bool Connected() const { return connection != nullptr; }
 
-// True when an X display is reachable (DISPLAY set and the server accepts);
-// from then on the display is held (HoldDisplay).
+private:
+    ::_XDisplay* connection = nullptr;
+};
+
+// True when an X display is reachable (DISPLAY set and the server accepts).
+// The display is then held until the process ends, so that a program a test
+// starts, and the tools that look for its windows, always find it.
 bool DisplayAvailable();
 
 } // namespace vexlor_test
