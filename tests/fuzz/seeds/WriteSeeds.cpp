@@ -90,6 +90,9 @@ int main(int argc, char** argv)
                "settings { defaultWindowSizeX = 300 defaultWindowSizeY = 200 forcePowerOfTwoTextures = true\n"
                "  loadingBarTop = -0.5 loadingBarBottom = 1e10 loadingBarLeft = 0 loadingBarRight = 1 }\n");
 
+    // Found by this target: an edge whose pixel value is past 32 bits.
+    ok &= Seed(corpus, "settings", "loading-bar-past-32-bits.txt", "settings{loadingBarBottom=11111111}");
+
     const fs::path scratch = fs::temp_directory_path() / "vexlor-fuzzseeds.vxm";
     CCubeModelOptions plain;
     CCubeModelOptions turning;
