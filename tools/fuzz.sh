@@ -29,18 +29,25 @@ run_one() {
     fi
 }
 
+passed=0
 failed=0
 running=0
 pids=""
+collect() {
+    for p in $pids; do
+        if wait "$p"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    done
+    pids=""
+    running=0
+}
 for t in $targets; do
     run_one "$t" &
     pids="$pids $!"
     running=$((running + 1))
     if [ "$running" -ge "$jobs" ]; then
-        for p in $pids; do wait "$p" || failed=1; done
-        pids=""
-        running=0
+        collect
     fi
 done
-for p in $pids; do wait "$p" || failed=1; done
-exit $failed
+collect
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
