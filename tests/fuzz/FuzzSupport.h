@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -22,17 +23,23 @@ inline void OverInput(CMemoryStream& stream, const uint8_t* data, std::size_t si
 
 // Moves the process into a private scratch directory once, so targets that
 // read through the data source find their files under a relative name and
-// leave nothing in the directory they were started from.
+// leave nothing in the directory they were started from. It goes when the
+// fuzzer exits.
 inline const std::string& ScratchDirectory()
 {
-    static const std::string path = [] {
+    // Never destroyed, so the exit handler can still read it.
+    static const std::string* path = [] {
         char pattern[] = "/tmp/vexlor-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made || chdir(made) != 0)
             std::abort();
-        return std::string(made);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchDirectory(), ignored);
+        });
+        return new std::string(made);
     }();
-    return path;
+    return *path;
 }
 
 inline void WriteFile(const std::string& name, const uint8_t* data, std::size_t size)

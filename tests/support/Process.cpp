@@ -82,6 +82,9 @@ TempDir::~TempDir()
     {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
+        // A child run in the directory leaves its output beside it.
+        std::filesystem::remove(root + ".stdout", ignored);
+        std::filesystem::remove(root + ".stderr", ignored);
     }
 }
 
