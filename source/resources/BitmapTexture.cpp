@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "resources/BmpHeader.h"
 #include "runtime/Log.h"
@@ -264,8 +265,20 @@ bool CBitmapTexture::LoadImage(CStream* stream, bool filters, CPixels& out)
     return ok;
 }
 
+void CBitmapTexture::CheckFilterCounts() const
+{
+    auto check = [this](const char* key, uint32_t value, uint32_t bound) {
+        if (value > bound)
+            throw "Bitmap texture \"" + name + "\": " + key + " " + std::to_string(value) + " is outside 0.." +
+                std::to_string(bound);
+    };
+    check("blur", blur, kMaxBlur);
+    check("pixelize", pixelize, kMaxPixelize);
+}
+
 void CBitmapTexture::Load(CStream* image, CStream* alpha, CLog* log)
 {
+    CheckFilterCounts();
     ilInit();
     ilEnable(IL_ORIGIN_SET);
     ilOriginFunc(IL_ORIGIN_LOWER_LEFT);

@@ -36,8 +36,15 @@ public:
     bool Parse(CTokenizer* tokenizer);
     // alpha may be null. An image that does not decode uploads an empty
     // (transparent black) picture; that, and an alpha map that does not
-    // decode, go to log when one is given.
+    // decode, go to log when one is given. A filter count past its bound
+    // is thrown as a message naming the texture, before anything is decoded.
     void Load(CStream* image, CStream* alpha, CLog* log = nullptr);
+    // Each blur pass costs a pass over the image: a huge count (or -1, which
+    // wraps) would keep preload busy for hours.
+    static constexpr uint32_t kMaxBlur = 100;
+    // Larger than any texture side: one block then covers the whole image.
+    static constexpr uint32_t kMaxPixelize = 65536;
+    void CheckFilterCounts() const;
     void Bind(int32_t time);
     void Unbind();
 

@@ -107,29 +107,7 @@ bool CGeneratedTexture::Init()
         glTexImage2D(target, 0, format, GLsizei(sizeX), GLsizei(sizeY), 0, format, GL_UNSIGNED_BYTE, buffer);
     }
 
-    switch (type)
-    {
-    case 0:
-        generator = new CWhiteNoiseGenerator(buffer, sizeX, sizeY, channels);
-        break;
-    case 1:
-        generator = new CMandelbrotGenerator(buffer, sizeX, sizeY, channels);
-        break;
-    case 2:
-        generator = new CCausticsGenerator(buffer, sizeX, sizeY, channels);
-        break;
-    case 3:
-        generator = new CPerlinNoiseGenerator(buffer, sizeX, sizeY, channels);
-        break;
-    case 4:
-        generator = new CCloudsGenerator(buffer, sizeX, sizeY, channels);
-        break;
-    case 5:
-        generator = new CFireGenerator(buffer, sizeX, sizeY, channels);
-        break;
-    default:
-        break;
-    }
+    generator = CreateTextureGenerator(type, buffer, sizeX, sizeY, channels);
     return true;
 }
 

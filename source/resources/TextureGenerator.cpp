@@ -414,3 +414,25 @@ bool CFireGenerator::Generate(int32_t)
     current.swap(next);
     return true;
 }
+
+CTextureGenerator* CreateTextureGenerator(int32_t type, uint8_t* buffer, uint32_t sizeX, uint32_t sizeY,
+                                          uint32_t channels)
+{
+    switch (type)
+    {
+    case 0:
+        return new CWhiteNoiseGenerator(buffer, sizeX, sizeY, channels);
+    case 1:
+        return new CMandelbrotGenerator(buffer, sizeX, sizeY, channels);
+    case 2:
+        return new CCausticsGenerator(buffer, sizeX, sizeY, channels);
+    case 3:
+        return new CPerlinNoiseGenerator(buffer, sizeX, sizeY, channels);
+    case 4:
+        return new CCloudsGenerator(buffer, sizeX, sizeY, channels);
+    case 5:
+        return new CFireGenerator(buffer, sizeX, sizeY, channels);
+    default:
+        return nullptr;
+    }
+}

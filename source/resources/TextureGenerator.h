@@ -111,3 +111,8 @@ public:
     std::vector<int16_t> current;
     std::vector<int16_t> next;
 };
+
+// The generator of a texture type (0 WhiteNoise, 1 Mandelbrot, 2 Caustics,
+// 3 PerlinNoise, 4 Clouds, 5 Fire) over the buffer; null for any other type.
+CTextureGenerator* CreateTextureGenerator(int32_t type, uint8_t* buffer, uint32_t sizeX, uint32_t sizeY,
+                                          uint32_t channels);

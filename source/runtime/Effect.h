@@ -68,7 +68,12 @@ protected:
         return found->second;
     }
     // The time an effect evaluates its parameters at.
-    int32_t EffectTime(int32_t time) const { return relativeTiming ? time - begin : time; }
+    // The difference wraps to 32 bits as the x86 subtraction does: a begin
+    // near INT32_MIN must not be undefined behaviour.
+    int32_t EffectTime(int32_t time) const
+    {
+        return relativeTiming ? static_cast<int32_t>(static_cast<uint32_t>(time) - static_cast<uint32_t>(begin)) : time;
+    }
 };
 
 // Once-per-interval idiom: Step returns true when a new interval begins. The

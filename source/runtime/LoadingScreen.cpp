@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/screen/FullFrame.h"
 #include "platform/Clock.h"
 #include "resources/BitmapTexture.h"
 #include "resources/TextureEntry.h"
@@ -13,10 +14,12 @@ CLoadingScreen::CLoadingScreen(CDemo* demo_, CTextureEntry* splash_)
       textureTarget(demo_->textureTarget), barColorTop(demo_->settings.loadingBarColorTop),
       barColorBottom(demo_->settings.loadingBarColorBottom), backColorTop(demo_->settings.loadingBarBckColorTop),
       backColorBottom(demo_->settings.loadingBarBckColorBottom), screenColor(demo_->settings.loadingScreenColor),
-      barLeft(int32_t(float(width) * demo_->settings.loadingBarLeft)),
-      barRight(int32_t(float(width) * demo_->settings.loadingBarRight)),
-      barTop(int32_t(float(height) * demo_->settings.loadingBarTop)),
-      barBottom(int32_t(float(height) * demo_->settings.loadingBarBottom))
+      // A fraction whose pixel value is past 32 bits (or NaN) gives INT32_MIN
+      // like the x86 conversion, instead of undefined behaviour.
+      barLeft(TruncToInt32(float(width) * demo_->settings.loadingBarLeft)),
+      barRight(TruncToInt32(float(width) * demo_->settings.loadingBarRight)),
+      barTop(TruncToInt32(float(height) * demo_->settings.loadingBarTop)),
+      barBottom(TruncToInt32(float(height) * demo_->settings.loadingBarBottom))
 {
 }
 
@@ -78,7 +81,8 @@ void CLoadingScreen::Draw(float progress)
     glVertex2f(float(barRight), float(barTop));
     glEnd();
 
-    const float x = float(barLeft) + float(barRight - barLeft) * progress;
+    // The difference of two extreme edges needs more than 32 bits.
+    const float x = float(barLeft) + float(int64_t(barRight) - int64_t(barLeft)) * progress;
     glBegin(GL_QUADS);
     glColor4f(barColorBottom.r, barColorBottom.g, barColorBottom.b, 1);
     glVertex2f(float(barLeft), float(barTop));

@@ -3,9 +3,14 @@
 
 // Exit status: 0 for a completed run and for Quit in the options dialog,
 // 1 for a run that aborted.
+// After a failed start-up the driver is left as it is; this keeps it
+// reachable until the process ends.
+CDemo* g_demo = nullptr;
+
 int main()
 {
     CDemo* demo = new CDemo();
+    g_demo = demo;
     try
     {
         if (!demo->Init())

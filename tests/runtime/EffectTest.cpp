@@ -105,6 +105,29 @@ TEST(EffectBase, RelativeTimingCountsFromBegin)
     EXPECT_EQ(effect.EffectTime(2500), 500);
 }
 
+TEST(EffectBase, RelativeTimeWrapsInsteadOfOverflowingAtTheInt32Ends)
+{
+    CDemo demo;
+    ProbeTime effect(&demo);
+    effect.relativeTiming = true;
+    const struct
+    {
+        int32_t begin, time, expected;
+    } rows[] = {
+        {INT32_MIN, INT32_MIN, 0},
+        {INT32_MIN, -1, INT32_MAX},
+        {INT32_MIN, 0, INT32_MIN},
+        {INT32_MIN, 1000, INT32_MIN + 1000},
+        {INT32_MAX, INT32_MIN, 1},
+        {-1, INT32_MAX, INT32_MIN},
+    };
+    for (const auto& row : rows)
+    {
+        effect.begin = row.begin;
+        EXPECT_EQ(effect.EffectTime(row.time), row.expected) << row.begin << " " << row.time;
+    }
+}
+
 // One key of every reader type; "count" is listed twice and "layer" shadows
 // the base key, so the tries' order shows in where a value lands.
 class ProbeKeys : public CEffect

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -131,6 +132,32 @@ TEST_F(LoadingScreenGl, MovedBarsWithTheirColours)
     EXPECT_TRUE(ColorNear(ReadPixel(32, 32), kWhitePx));
     EXPECT_TRUE(ColorNear(ReadPixel(220, 220), kWhitePx));
     EXPECT_TRUE(ColorNear(ReadPixel(150, 200), kWhitePx));
+}
+
+TEST_F(LoadingScreenGl, EdgesPastThirtyTwoBitsTakeTheX86ValueAndStillDraw)
+{
+    demo.textureTarget = kRect;
+    CSettings& s = demo.settings;
+    // 11111111 x 256 and -1e30 x 256 are outside 32 bits; NaN has no value.
+    s.loadingBarLeft = 0.0f;
+    s.loadingBarRight = -1e30f;
+    s.loadingBarTop = 0.0f;
+    s.loadingBarBottom = 11111111.0f;
+    s.loadingBarColorTop = s.loadingBarColorBottom = CColor(1, 0, 0);
+    s.loadingBarBckColorTop = s.loadingBarBckColorBottom = CColor(0, 0, 1);
+    CLoadingScreen screen(&demo, nullptr);
+    EXPECT_EQ(screen.barLeft, 0);
+    EXPECT_EQ(screen.barRight, INT32_MIN);
+    EXPECT_EQ(screen.barTop, 0);
+    EXPECT_EQ(screen.barBottom, INT32_MIN);
+    s.loadingBarLeft = std::numeric_limits<float>::quiet_NaN();
+    s.loadingBarRight = 1.0f;
+    s.loadingBarBottom = 1.0f;
+    CLoadingScreen nan(&demo, nullptr);
+    EXPECT_EQ(nan.barLeft, INT32_MIN);
+    // From INT32_MIN to 256 the bar's width needs 33 bits.
+    DrawAndSwap(nan, 1.0f);
+    EXPECT_TRUE(ColorNear(ReadPixel(128, 128), kRedPx));
 }
 
 TEST_F(LoadingScreenGl, ASplashThatDoesNotDecodeLeavesTheScreenColour)

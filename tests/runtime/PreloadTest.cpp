@@ -77,6 +77,13 @@ protected:
         // this fixture's output after the next test has set its own.
         delete demo.sound;
         demo.sound = nullptr;
+        // A test may set up again: what SetUp made goes here, not only with the driver.
+        delete demo.dataSource;
+        demo.dataSource = nullptr;
+        delete demo.scriptParser;
+        demo.scriptParser = nullptr;
+        delete demo.log;
+        demo.log = nullptr;
         platform::SetAudioOutput(nullptr);
         platform::SetMessageBoxes(nullptr);
     }
@@ -341,7 +348,10 @@ protected:
         for (auto& [name, alphabet] : demo.alphabets)
             delete alphabet;
         demo.alphabets.clear();
-        // The test's window is not the driver's to kill.
+        delete demo.loadingScreen;
+        demo.loadingScreen = nullptr;
+        // The test's window is not the driver's to kill: its teardown would.
+        delete demo.window;
         demo.window = nullptr;
         CloseGlWindow();
         PreloadTest::TearDown();
@@ -465,6 +475,15 @@ TEST_F(PreloadTexturesTest, AnImageThatCannotBeReadIsLoggedAndPreloadGoesOn)
     EXPECT_NE(demo.textures.at("gone")->GetTextureId(), 0u);
 }
 
+TEST_F(PreloadTexturesTest, FilterCountsAtTheirBoundsLoad)
+{
+    Image("data/a.png", 16);
+    WriteScript("texture(bitmap) { name = \"edge\" file = \"data/a.png\" blur = 100 pixelize = 65536 }\n");
+    ASSERT_TRUE(demo.Preload());
+    EXPECT_TRUE(demo.textures.at("edge")->bitmap->decoded);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(PreloadTexturesTest, FailuresOfTheNewSectionsAbortWithTheirMessages)
 {
     struct Case
@@ -487,6 +506,20 @@ TEST_F(PreloadTexturesTest, FailuresOfTheNewSectionsAbortWithTheirMessages)
               " ***",
           "        Demo aborted."},
          "Exception while loading texture \"huge\""},
+        // -1 wraps to 4294967295: hours of blur passes without a word.
+        {"texture(bitmap) { name = \"soft\" file = \"data/a.png\" blur = 1000000 }",
+         {"        Catched exception while loading texture \"soft\".",
+          "           *** Bitmap texture \"soft\": blur 1000000 is outside 0..100 ***", "        Demo aborted."},
+         "Exception while loading texture \"soft\""},
+        {"texture(bitmap) { name = \"soft\" file = \"data/a.png\" blur = -1 }",
+         {"        Catched exception while loading texture \"soft\".",
+          "           *** Bitmap texture \"soft\": blur 4294967295 is outside 0..100 ***", "        Demo aborted."},
+         "Exception while loading texture \"soft\""},
+        {"texture(bitmap) { name = \"blocks\" file = \"data/a.png\" pixelize = -1 }",
+         {"        Catched exception while loading texture \"blocks\".",
+          "           *** Bitmap texture \"blocks\": pixelize 4294967295 is outside 0..65536 ***",
+          "        Demo aborted."},
+         "Exception while loading texture \"blocks\""},
     };
     for (const Case& c : cases)
     {

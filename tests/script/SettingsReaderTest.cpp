@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/Demo.h"
+#include "runtime/LoadingScreen.h"
 #include "script/ScriptParser.h"
 #include "ScriptText.h"
 
@@ -70,6 +71,20 @@ TEST_F(SettingsReaderTest, ReadsEveryKeyInAnyCase)
     EXPECT_EQ(s.loadingBarBckColorTop.g, 1.0f);
     EXPECT_EQ(s.loadingBarBckColorBottom.b, 1.0f);
     EXPECT_EQ(s.loadingScreenColor.r, 0.5f);
+}
+
+// Found by fuzzing the settings with the loading screen made from them: a
+// bar edge whose pixel value is past 32 bits, and one read as -inf.
+TEST_F(SettingsReaderTest, LoadingBarEdgesPastThirtyTwoBitsGiveADefinedRectangle)
+{
+    EXPECT_EQ(Read("settings{loadingBarBottom=11111111 loadingBarLeft=-100000000000000000000000000000000000000000000}"), "<nothing thrown>");
+    demo.processWidth = 1024;
+    demo.processHeight = 768;
+    const CLoadingScreen screen(&demo, nullptr);
+    EXPECT_EQ(screen.barBottom, INT32_MIN);
+    EXPECT_EQ(screen.barLeft, INT32_MIN);
+    EXPECT_EQ(screen.barTop, int32_t(768 * 0.035f));
+    EXPECT_EQ(screen.barRight, int32_t(1024 * 0.04f));
 }
 
 TEST_F(SettingsReaderTest, TextAfterTheBlockIsNotRead)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,9 @@ std::vector<char*> ArgvOf(const std::vector<std::string>& args)
     return argv;
 }
 
-// Runs a helper program with no shell and returns its standard output.
-std::string Capture(const std::vector<std::string>& args, int* status = nullptr)
+} // namespace
+
+std::string CaptureOutput(const std::vector<std::string>& args, int* status)
 {
     // Close-on-exec: a program spawned meanwhile by another thread must not
     // keep the write end open, or the read below never sees the end.
@@ -64,7 +66,6 @@ std::string Capture(const std::vector<std::string>& args, int* status = nullptr)
     return out;
 }
 
-} // namespace
 
 TempDir::TempDir()
 {
@@ -81,6 +82,9 @@ TempDir::~TempDir()
     {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
+        // A child run in the directory leaves its output beside it.
+        std::filesystem::remove(root + ".stdout", ignored);
+        std::filesystem::remove(root + ".stderr", ignored);
     }
 }
 
@@ -111,7 +115,7 @@ std::string TempDir::Read(const std::string& relative) const
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::string& workDir,
-                           const std::vector<std::string>& extraEnv)
+                           const std::vector<std::string>& extraEnv, const std::vector<std::string>& extraArgs)
 {
     errorPath = workDir + ".stderr";
     const std::string outPath = workDir + ".stdout";
@@ -132,7 +136,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
         env.push_back(e);
     std::vector<char*> envp = ArgvOf(env);
     // The strings must outlive the spawn: argv points into them.
-    const std::vector<std::string> args = {program};
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv = ArgvOf(args);
 
     posix_spawn_file_actions_t actions;
@@ -221,7 +226,7 @@ std::vector<unsigned long> FindWindows(const std::string& caption)
 {
     // Lines look like:   0x400007 "Caption": ("class" "Class")  300x150+0+0  +490+437
     std::vector<unsigned long> found;
-    std::istringstream lines(Capture({"xwininfo", "-root", "-tree"}));
+    std::istringstream lines(CaptureOutput({"xwininfo", "-root", "-tree"}));
     const std::string quoted = "\"" + caption + "\":";
     std::string line;
     while (std::getline(lines, line))
@@ -256,12 +261,12 @@ bool SendKey(unsigned long window, const std::string& key, std::chrono::millisec
     // The key is held: a tap can fall between two passes of the program's loop.
     const std::string id = std::to_string(window);
     int status = 0;
-    Capture({"xdotool", "windowfocus", id}, &status);
+    CaptureOutput({"xdotool", "windowfocus", id}, &status);
     if (status != 0)
         return false;
-    Capture({"xdotool", "keydown", key}, &status);
+    CaptureOutput({"xdotool", "keydown", key}, &status);
     std::this_thread::sleep_for(hold);
-    Capture({"xdotool", "keyup", key});
+    CaptureOutput({"xdotool", "keyup", key});
     return status == 0;
 }
 
@@ -354,7 +359,7 @@ bool CaptureWindow(unsigned long window, WindowImage& image)
 {
     // XWD: a header of 25 big-endian words, the window name, the colour map
     // (12 bytes an entry), then the rows.
-    const std::string dump = Capture({"xwd", "-silent", "-id", std::to_string(window)});
+    const std::string dump = CaptureOutput({"xwd", "-silent", "-id", std::to_string(window)});
     if (dump.size() < 100)
         return false;
     const auto* p = reinterpret_cast<const unsigned char*>(dump.data());
@@ -373,14 +378,27 @@ bool CaptureWindow(unsigned long window, WindowImage& image)
     return image.offset + image.bytesPerLine * static_cast<std::size_t>(image.height) <= image.data.size();
 }
 
+DisplayConnection::DisplayConnection(const std::string& display, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    // A server in the middle of a reset refuses for a moment: try again.
+    while (!(connection = XOpenDisplay(display.c_str())) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (connection)
+        XCloseDisplay(connection);
+}
+
 bool DisplayAvailable()
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return false;
-    int status = -1;
-    Capture({"xwininfo", "-root"}, &status);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    static const DisplayConnection held(display);
+    return held.Connected();
 }
 
 } // namespace vexlor_test

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+struct _XDisplay;
+
 // Running the real program from tests: a scratch working directory, a child
 // process under a time limit, and a watcher that answers modal boxes.
 namespace vexlor_test
@@ -49,7 +51,9 @@ struct RunResult
 class ChildProcess
 {
 public:
-    ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& extraEnv = {});
+    // args are the program's arguments after its name.
+    ChildProcess(const std::string& program, const std::string& workDir, const std::vector<std::string>& extraEnv = {},
+                 const std::vector<std::string>& args = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -118,7 +122,31 @@ struct WindowImage
 };
 bool CaptureWindow(unsigned long window, WindowImage& image);
 
-// True when an X display is reachable (DISPLAY set and xwininfo answers).
+// Runs a helper program with no shell and returns its standard output; the
+// exit status goes to status when given.
+std::string CaptureOutput(const std::vector<std::string>& args, int* status = nullptr);
+
+// A connection to an X display, closed with the object. An X server resets
+// itself whenever its last client leaves and refuses every client that
+// connects while it does: holding one connection keeps it from resetting.
+// Waits up to the limit for the server to accept.
+class DisplayConnection
+{
+public:
+    explicit DisplayConnection(const std::string& display,
+                               std::chrono::milliseconds limit = std::chrono::seconds(10));
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+    bool Connected() const { return connection != nullptr; }
+
+private:
+    ::_XDisplay* connection = nullptr;
+};
+
+// True when an X display is reachable (DISPLAY set and the server accepts).
+// The display is then held until the process ends, so that a program a test
+// starts, and the tools that look for its windows, always find it.
 bool DisplayAvailable();
 
 } // namespace vexlor_test
