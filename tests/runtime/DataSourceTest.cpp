@@ -580,8 +580,10 @@ TEST(DataSourceManyReadsTest, OneSourceReadsFixtureMembersInAnyOrder)
     std::map<std::string, std::vector<FixtureCase>> byArchive;
     for (const FixtureCase& c : cases)
         byArchive[c.archive].push_back(c);
-    for (auto& [archive, members] : byArchive)
+    for (const auto& entry : byArchive)
     {
+        const std::string& archive = entry.first;
+        const std::vector<FixtureCase>& members = entry.second;
         const auto result = ReadGuarded([&](int* size) -> void* {
             const CDataSource source(kRarDir + archive);
             std::vector<FixtureCase> order = members;

@@ -12,13 +12,24 @@ using namespace demo_test;
 
 // Counts the program's own allocations while a test asks for it. The
 // library's operator delete frees with free(), as its operator new took
-// from malloc.
+// from malloc. A sanitizer build brings its own allocator, which must not be
+// replaced, so the count is not taken there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXLOR_COUNTING_NEW 0
+#endif
+#endif
+#ifndef VEXLOR_COUNTING_NEW
+#define VEXLOR_COUNTING_NEW 1
+#endif
+
 namespace
 {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 } // namespace
 
+#if VEXLOR_COUNTING_NEW
 void* operator new(std::size_t size)
 {
     if (counting)
@@ -27,6 +38,7 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+#endif
 
 namespace
 {
@@ -36,6 +48,8 @@ class FrameAllocation : public testing::Test
 protected:
     void SetUp() override
     {
+        if (!VEXLOR_COUNTING_NEW)
+            GTEST_SKIP() << "the sanitizer's allocator cannot be counted";
         if (!vexlor_test::DisplayAvailable())
             GTEST_SKIP() << "needs an X display";
         platform::SetMessageBoxes(&boxes);
