@@ -193,51 +193,236 @@ void CopyEdges(CBuffer2D& map)
     }
 }
 
-// One pass in place over each of `count` maps of one size (1 or 2), row by
-// row together: a cell sees the row above and its left neighbour already
+// One pass in place: a cell sees the row above and its left neighbour already
 // smoothed, everything else not yet. What does not depend on the left
-// neighbour is summed a row at a time; the maps' left-to-right chains, each
-// waiting on its previous cell, then run side by side.
-void SmoothPass(CBuffer2D* const* maps, std::size_t count)
+// neighbour is summed a row at a time, then the left-to-right chain runs.
+void SmoothPass(CBuffer2D& map)
 {
-    const uint32_t w = maps[0]->width;
-    const uint32_t h = maps[0]->height;
+    const uint32_t w = map.width;
+    const uint32_t h = map.height;
     if (w < 3 || h < 3)
         return;
-    std::vector<uint32_t> rest(std::size_t(w) * count);
-    uint32_t* restA = rest.data();
-    uint32_t* restB = count > 1 ? rest.data() + w : nullptr;
+    std::vector<uint32_t> rest(w);
     for (uint32_t y = 1; y + 1 < h; ++y)
     {
-        const std::size_t at = std::size_t(y) * w;
-        uint32_t* rowA = maps[0]->data.data() + at;
-        SumAllButLeft(rowA - w, rowA, rowA + w, restA, w);
-        uint32_t leftA = rowA[0];
-        if (count == 1)
-        {
-            for (uint32_t x = 1; x + 1 < w; ++x)
-                rowA[x] = leftA = (restA[x] + 2 * leftA) / 16;
-            continue;
-        }
-        uint32_t* rowB = maps[1]->data.data() + at;
-        SumAllButLeft(rowB - w, rowB, rowB + w, restB, w);
-        uint32_t leftB = rowB[0];
+        uint32_t* row = map.data.data() + std::size_t(y) * w;
+        SumAllButLeft(row - w, row, row + w, rest.data(), w);
+        uint32_t left = row[0];
         for (uint32_t x = 1; x + 1 < w; ++x)
+            row[x] = left = (rest[x] + 2 * left) / 16;
+    }
+    CopyEdges(map);
+}
+
+// Cells up to this bound keep every sum of a pass (16 times a cell at most)
+// within 16 bits, so the pipeline below runs eight cells to a 16-byte vector.
+constexpr uint32_t kNarrowCell = 4095;
+static_assert((kNarrowCell & (kNarrowCell + 1)) == 0);
+
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+
+U16x8 Load8(const uint16_t* p)
+{
+    U16x8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store8(uint16_t* p, U16x8 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// All passes over all maps at once as a wavefront. Pass k+1 smooths row y
+// two steps after pass k has: by then pass k has finished rows y and y+1,
+// and no longer reads row y-1. Each pass is a lane; a map's passes are
+// consecutive lanes after a lane that carries the map itself, so a lane
+// reads the rows of the pass before it one lane lower. Every step then
+// runs one left-to-right chain per lane, all lanes side by side.
+//
+// A step's row holds, for each cell x, one value per lane. Lane j of a map
+// at step t holds its pass's row t - 2j with that pass's edges; its row 0
+// and row h-1 are the copies the pass leaves, and a lane outside its rows
+// holds values nothing valid reads. Four steps are kept: a pass reads its
+// own row above (step t-1) and the previous pass's rows y+1, y and the
+// edges of y-1 (steps t-1, t-2, t-3), whose edge cells it still sees.
+class CPassPipeline
+{
+public:
+    CPassPipeline(CBuffer2D* const* maps_, const uint32_t* passes_, std::size_t count_)
+        : maps(maps_), passes(passes_), count(count_), w(maps_[0]->width), h(maps_[0]->height)
+    {
+        uint32_t lanes = 0;
+        for (std::size_t c = 0; c < count; ++c)
         {
-            rowA[x] = leftA = (restA[x] + 2 * leftA) / 16;
-            rowB[x] = leftB = (restB[x] + 2 * leftB) / 16;
+            first.push_back(lanes);
+            lanes += 1 + passes[c];
+            longest = std::max(longest, passes[c]);
+        }
+        chunks = (lanes - 1 + 7) / 8;
+        stride = 1 + 8 * chunks;
+        ring.assign(std::size_t(4) * w * stride, 0);
+    }
+
+    void Run()
+    {
+        const int32_t rows = int32_t(h);
+        const int32_t lastCompute = rows - 2 + 2 * (int32_t(longest) - 1);
+        const int32_t lastStep = rows - 2 + 2 * int32_t(longest);
+        for (int32_t t = -2; t <= lastStep; ++t)
+        {
+            uint16_t* out = Row(t);
+            if (t >= 1 && t <= lastCompute)
+            {
+                Chains(t);
+                std::memcpy(out, out + stride, stride * sizeof(uint16_t));
+                std::memcpy(out + std::size_t(w - 1) * stride, out + std::size_t(w - 2) * stride,
+                            stride * sizeof(uint16_t));
+            }
+            for (std::size_t c = 0; c < count; ++c)
+            {
+                const int32_t y = t + 2;
+                if (y >= 0 && y < rows)
+                    Gather(out + first[c], maps[c]->data.data() + std::size_t(y) * w);
+                for (uint32_t j = 0; j < passes[c]; ++j)
+                {
+                    const uint32_t lane = first[c] + 1 + j;
+                    const int32_t start = 2 * int32_t(j);
+                    if (t == start)
+                        CopyLane(Row(t - 2) + lane - 1, out + lane);
+                    else if (t == start + 1)
+                        CopyLane(out + lane, Row(t - 1) + lane);
+                    else if (t == start + rows - 1)
+                        CopyLane(Row(t - 1) + lane, out + lane);
+                }
+                const int32_t done = t - 2 * int32_t(passes[c]) + 1;
+                if (passes[c] > 0 && done >= 0 && done < rows)
+                    Scatter(Row(t - 1) + first[c] + passes[c], maps[c]->data.data() + std::size_t(done) * w);
+            }
         }
     }
-    for (std::size_t i = 0; i < count; ++i)
-        CopyEdges(*maps[i]);
-}
+
+private:
+    uint16_t* Row(int32_t t)
+    {
+        return ring.data() + std::size_t((t + 4) & 3) * w * stride;
+    }
+
+    void Gather(uint16_t* lane, const uint32_t* cells) const
+    {
+        const std::size_t s = stride;
+#pragma GCC unroll 8
+        for (uint32_t x = 0, n = w; x < n; ++x)
+            lane[x * s] = static_cast<uint16_t>(cells[x]);
+    }
+
+    void Scatter(const uint16_t* lane, uint32_t* cells) const
+    {
+        const std::size_t s = stride;
+#pragma GCC unroll 8
+        for (uint32_t x = 0, n = w; x < n; ++x)
+            cells[x] = lane[x * s];
+    }
+
+    void CopyLane(const uint16_t* from, uint16_t* to) const
+    {
+        const std::size_t s = stride;
+        for (uint32_t x = 0, n = w; x < n; ++x)
+            to[x * s] = from[x * s];
+    }
+
+    // Lanes 1 .. lanes-1 of step t, cells 1 .. w-2: sixteen lanes at a time,
+    // two chains in flight, and eight for the rest.
+    void Chains(int32_t t)
+    {
+        const std::size_t lanes = stride - 1;
+        std::size_t k = 0;
+        for (; k + 16 <= lanes; k += 16)
+            ChainLanes<2>(Row(t - 1) + k, Row(t - 2) + k, Row(t - 3) + k, Row(t) + k + 1, w, stride);
+        for (; k < lanes; k += 8)
+            ChainLanes<1>(Row(t - 1) + k, Row(t - 2) + k, Row(t - 3) + k, Row(t) + k + 1, w, stride);
+    }
+
+    // `below` lane l holds the pass before lane l+1 at the row under it, `row`
+    // at its row and `edges` at the row above, whose edge cells lane l+1 still
+    // sees; `below` lane l+1 is lane l+1's own row above.
+    template <int N>
+    static void ChainLanes(const uint16_t* __restrict below, const uint16_t* __restrict row,
+                           const uint16_t* __restrict edges, uint16_t* __restrict out, uint32_t w, std::size_t s)
+    {
+        const uint16_t* above = below + 1;
+        U16x8 c0[N], c1[N], r0[N], v[N];
+        for (int n = 0; n < N; ++n)
+        {
+            c0[n] = Load8(edges + 8 * n) + Load8(below + 8 * n);
+            c1[n] = Load8(above + s + 8 * n) + Load8(below + s + 8 * n);
+            r0[n] = Load8(row + s + 8 * n);
+            v[n] = Load8(row + 8 * n);
+        }
+        below += 2 * s;
+        above += 2 * s;
+        row += 2 * s;
+        out += s;
+        for (uint32_t x = 1; x + 1 < w; ++x)
+        {
+            // The last cell's right neighbour above is an edge the pass still sees.
+            const uint16_t* up = x + 2 < w ? above : edges + (w - 1) * s;
+            for (int n = 0; n < N; ++n)
+            {
+                const U16x8 c2 = Load8(up + 8 * n) + Load8(below + 8 * n);
+                const U16x8 r1 = Load8(row + 8 * n);
+                const U16x8 rest = ((r0[n] + r0[n] + r1 + c1[n]) << 1) + c0[n] + c2;
+                v[n] = (rest + v[n] + v[n]) >> 4;
+                Store8(out + 8 * n, v[n]);
+                c0[n] = c1[n];
+                c1[n] = c2;
+                r0[n] = r1;
+            }
+            below += s;
+            above += s;
+            row += s;
+            out += s;
+        }
+    }
+
+    CBuffer2D* const* maps;
+    const uint32_t* passes;
+    std::size_t count;
+    uint32_t w;
+    uint32_t h;
+    std::vector<uint32_t> first;
+    uint32_t longest = 0;
+    uint32_t chunks = 0;
+    std::size_t stride = 0;
+    std::vector<uint16_t> ring;
+};
 
 } // namespace
 
 void CCloudsGenerator::Smooth(CBuffer2D& map)
 {
-    CBuffer2D* const maps[1] = {&map};
-    SmoothPass(maps, 1);
+    SmoothPass(map);
+}
+
+void CCloudsGenerator::SmoothMany(CBuffer2D* const* maps, const uint32_t* passes, std::size_t count)
+{
+    bool narrow = count > 0 && maps[0]->width >= 3 && maps[0]->height >= 3;
+    for (std::size_t c = 0; narrow && c < count; ++c)
+    {
+        // No bit above the bound's in any cell: kNarrowCell is all ones.
+        uint32_t bits = 0;
+        for (uint32_t cell : maps[c]->data)
+            bits |= cell;
+        narrow = maps[c]->width == maps[0]->width && maps[c]->height == maps[0]->height && bits <= kNarrowCell;
+    }
+    if (narrow)
+    {
+        CPassPipeline(maps, passes, count).Run();
+        return;
+    }
+    for (std::size_t c = 0; c < count; ++c)
+        for (uint32_t pass = 0; pass < passes[c]; ++pass)
+            Smooth(*maps[c]);
 }
 
 void CCloudsGenerator::Normalise(CBuffer2D& map)
@@ -312,23 +497,8 @@ bool CCloudsGenerator::Generate(int32_t)
                 std::copy_n(from, u.width, to + x);
         }
     }
-    // The four maps smooth independently: pass them two at a time, the map
-    // with the most passes beside each of the others in turn.
-    uint32_t left[4] = {passes[0], passes[1], passes[2], passes[3]};
-    for (;;)
-    {
-        CBuffer2D* maps[2];
-        std::size_t count = 0;
-        for (uint32_t i = 0; i < 4 && count < 2; ++i)
-            if (left[i] > 0)
-            {
-                --left[i];
-                maps[count++] = &tiled[i];
-            }
-        if (count == 0)
-            break;
-        SmoothPass(maps, count);
-    }
+    CBuffer2D* const maps[4] = {&tiled[0], &tiled[1], &tiled[2], &tiled[3]};
+    SmoothMany(maps, passes, 4);
     for (std::size_t k = 0; k < sum.data.size(); ++k)
         sum.data[k] = tiled[0].data[k] + tiled[1].data[k] / 2 + tiled[2].data[k] / 4 + tiled[3].data[k] / 8;
     Normalise(sum);
@@ -336,11 +506,44 @@ bool CCloudsGenerator::Generate(int32_t)
     Normalise(sum);
 
     // The 256 x 256 field tiles textures of other sizes.
-    std::size_t pixel = 0;
-    for (uint32_t y = 0; y < sizeY; ++y)
-        for (uint32_t x = 0; x < sizeX; ++x)
-            WriteGrey(pixel++, static_cast<uint8_t>(sum.data[std::size_t(y % kSide) * kSide + x % kSide] & 0xFF));
+    if (!buffer)
+        return true;
+    switch (channels)
+    {
+    case 1:
+        WriteField<1>();
+        break;
+    case 3:
+        WriteField<3>();
+        break;
+    case 4:
+        WriteField<4>();
+        break;
+    default:
+        for (uint32_t y = 0; y < sizeY; ++y)
+            for (uint32_t x = 0; x < sizeX; ++x)
+                WriteGrey(std::size_t(y) * sizeX + x,
+                          static_cast<uint8_t>(sum.data[std::size_t(y % kSide) * kSide + x % kSide] & 0xFF));
+    }
     return true;
+}
+
+// WriteGrey over the tiled field, for a channel count known here.
+template <uint32_t kChannels>
+void CCloudsGenerator::WriteField()
+{
+    uint8_t* to = buffer;
+    for (uint32_t y = 0; y < sizeY; ++y)
+    {
+        const uint32_t* from = sum.data.data() + std::size_t(y % kSide) * kSide;
+        for (uint32_t x = 0; x < sizeX; ++x)
+        {
+            const uint8_t v = static_cast<uint8_t>(from[x % kSide] & 0xFF);
+            const uint8_t values[4] = {v, v, v, 255};
+            for (uint32_t c = 0; c < kChannels; ++c)
+                *to++ = values[c];
+        }
+    }
 }
 
 const std::array<std::array<uint8_t, 4>, 255>& CFireGenerator::ColourTable()

@@ -90,6 +90,9 @@ public:
     bool Generate(int32_t time) override;
 
     static void Smooth(CBuffer2D& map);
+    // `passes[i]` passes of Smooth over each of `count` maps of one size,
+    // with the same cells as calling Smooth that many times on each.
+    static void SmoothMany(CBuffer2D* const* maps, const uint32_t* passes, std::size_t count);
     static void Normalise(CBuffer2D& map);
     static void Cover(CBuffer2D& map);
 
@@ -97,6 +100,10 @@ public:
     std::vector<CBuffer2D> enlarged; // U0..U3, 256, 128, 64, 32 wide
     std::vector<CBuffer2D> tiled;    // T0..T3, 256 x 256
     CBuffer2D sum;                   // S, 256 x 256
+
+private:
+    template <uint32_t kChannels>
+    void WriteField();
 };
 
 class CFireGenerator : public CTextureGenerator

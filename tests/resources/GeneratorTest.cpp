@@ -218,6 +218,58 @@ TEST(Generators, CloudsCoverAndFlatMaps)
     EXPECT_EQ(std::count(buffer.begin(), buffer.end(), buffer[0]), long(buffer.size()));
 }
 
+// Several maps smoothed together give the cells of single passes over each:
+// shapes from the smallest the passes change to the generator's own, pass
+// counts that differ between maps (none included), and cells at and beyond
+// the largest the narrow arithmetic takes.
+TEST(Generators, CloudsSmoothManyMatchesSinglePasses)
+{
+    struct Case
+    {
+        uint32_t w, h, range;
+        std::vector<uint32_t> passes;
+    };
+    const Case cases[] = {
+        {256, 256, 254, {20, 10, 5, 1}},
+        {256, 256, 254, {1}},
+        {3, 3, 254, {2, 7}},
+        {4, 3, 4095, {9, 0, 3}},
+        {3, 17, 1000, {5, 5}},
+        {19, 4, 4095, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {33, 29, 255, {17, 0}},
+        {64, 64, 4096, {3, 2}},
+        {31, 7, 4000000000u, {4}},
+        {2, 9, 255, {3, 1}},
+    };
+    uint32_t state = 11;
+    for (const Case& c : cases)
+    {
+        std::vector<CBuffer2D> together;
+        std::vector<CBuffer2D> single;
+        for (std::size_t i = 0; i < c.passes.size(); ++i)
+        {
+            CBuffer2D map(c.w, c.h);
+            for (uint32_t& cell : map.data)
+            {
+                state = state * 1664525u + 1013904223u;
+                cell = (state >> 4) % (c.range + 1);
+            }
+            together.push_back(map);
+            single.push_back(map);
+        }
+        std::vector<CBuffer2D*> maps;
+        for (CBuffer2D& map : together)
+            maps.push_back(&map);
+        CCloudsGenerator::SmoothMany(maps.data(), c.passes.data(), maps.size());
+        for (std::size_t i = 0; i < c.passes.size(); ++i)
+        {
+            for (uint32_t pass = 0; pass < c.passes[i]; ++pass)
+                CCloudsGenerator::Smooth(single[i]);
+            EXPECT_EQ(together[i].data, single[i].data) << c.w << " x " << c.h << ", map " << i;
+        }
+    }
+}
+
 TEST(Generators, FireColourTable)
 {
     const auto& table = CFireGenerator::ColourTable();
