@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "effects/screen/FullFrame.h"
 #include "effects/screen/System_ClearFramebuffer.h"
 #include "effects/screen/System_Setviewport.h"
 #include "platform/MessageBox.h"
@@ -626,20 +627,6 @@ bool FrameCopyGivesThePixelsBack(uint32_t renderWidth, uint32_t renderHeight, ui
     return othersOff;
 }
 
-void WindowQuad(int w, int h)
-{
-    glBegin(GL_QUADS);
-    glTexCoord2i(0, 0);
-    glVertex2i(0, 0);
-    glTexCoord2i(0, 1);
-    glVertex2i(0, h);
-    glTexCoord2i(1, 1);
-    glVertex2i(w, h);
-    glTexCoord2i(1, 0);
-    glVertex2i(w, 0);
-    glEnd();
-}
-
 } // namespace
 
 void CDemo::EndFrame()
@@ -667,7 +654,7 @@ void CDemo::EndFrame()
             GLboolean mask[4];
             glGetBooleanv(GL_COLOR_WRITEMASK, mask);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            WindowQuad(w, h);
+            DrawFullQuad(w, h);
             glColorMask(mask[0], mask[1], mask[2], mask[3]);
         }
         else
@@ -677,7 +664,7 @@ void CDemo::EndFrame()
     {
         renderTexture->Bind();
         glColor4f(1, 1, 1, 1);
-        WindowQuad(w, h);
+        DrawFullQuad(w, h);
     }
     renderTexture->Unbind();
     EndOrtho();
