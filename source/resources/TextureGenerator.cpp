@@ -131,21 +131,29 @@ bool CPerlinNoiseGenerator::Generate(int32_t)
 namespace {
 
 constexpr uint32_t kCloudSource = 32;
+constexpr uint32_t kCloudMaps = 4;
+constexpr uint32_t kCloudPasses[kCloudMaps] = {20, 10, 5, 1};
+
+// Map i blows each source cell up to f x f cells, f = 8 >> i, and repeats
+// across the field: its cell (x, y) is source cell (Spread(i, x), Spread(i, y)).
+uint32_t Spread(uint32_t i, uint32_t xy)
+{
+    const uint32_t shift = 3 - i;
+    return (xy & ((kCloudSource << shift) - 1)) >> shift;
+}
 
 } // namespace
 
 CCloudsGenerator::CCloudsGenerator(uint8_t* buffer_, uint32_t sizeX_, uint32_t sizeY_, uint32_t channels_)
-    : CTextureGenerator(buffer_, sizeX_, sizeY_, channels_), sum(kSide, kSide)
+    : CTextureGenerator(buffer_, sizeX_, sizeY_, channels_), sum(kSide, kSide), field(std::size_t(kSide) * kSide),
+      spread(std::size_t(kCloudMaps) * kCloudSource * kSide)
 {
     SeedRandom(19);
-    for (uint32_t i = 0; i < 4; ++i)
+    for (uint32_t i = 0; i < kCloudMaps; ++i)
     {
         sources.emplace_back(kCloudSource, kCloudSource);
         for (uint32_t& cell : sources.back().data)
             cell = static_cast<uint32_t>(Rand() % 255);
-        const uint32_t side = kCloudSource * (8u >> i);
-        enlarged.emplace_back(side, side);
-        tiled.emplace_back(kSide, kSide);
     }
 }
 
@@ -215,22 +223,139 @@ void SmoothPass(CBuffer2D& map)
 }
 
 // Cells up to this bound keep every sum of a pass (16 times a cell at most)
-// within 16 bits, so the pipeline below runs eight cells to a 16-byte vector.
+// within 16 bits, so the pipeline below runs a 16-bit lane per pass.
 constexpr uint32_t kNarrowCell = 4095;
 static_assert((kNarrowCell & (kNarrowCell + 1)) == 0);
 
 using U16x8 = uint16_t __attribute__((vector_size(16)));
+using U16x16 = uint16_t __attribute__((vector_size(32)));
 
-U16x8 Load8(const uint16_t* p)
+// By reference, never by value: a 32-byte vector crosses no function
+// boundary compiled without AVX.
+template <class V>
+[[gnu::always_inline]] inline void LoadTo(V& v, const uint16_t* p)
 {
-    U16x8 v;
     std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
-void Store8(uint16_t* p, U16x8 v)
+template <class V>
+[[gnu::always_inline]] inline void StoreFrom(uint16_t* p, const V& v)
 {
     std::memcpy(p, &v, sizeof v);
+}
+
+// N vectors of lanes through one step's left-to-right chains, cells x0 ..
+// x1-1 of 1 .. w-2; the pointers are to cell 0. `below` lane l holds the
+// pass before lane l+1 at the row under it, `row` at its row and `edges` at
+// the row above, whose edge cells lane l+1 still sees; `below` lane l+1 is
+// lane l+1's own row above. A later block of cells starts from what the one
+// before left in `out`. What does not depend on the left neighbour is
+// summed first, so each chain's own latency is four operations a cell.
+template <class V, int N>
+[[gnu::always_inline]] inline void ChainLanes(const uint16_t* __restrict below, const uint16_t* __restrict row,
+                                              const uint16_t* __restrict edges, uint16_t* __restrict out, uint32_t w,
+                                              std::size_t s, uint32_t x0, uint32_t x1)
+{
+    constexpr std::size_t kLanes = sizeof(V) / sizeof(uint16_t);
+    const uint16_t* above = below + 1;
+    const uint16_t* leftAbove = x0 == 1 ? edges : above + (x0 - 1) * s;
+    const uint16_t* left = x0 == 1 ? row : out + (x0 - 1) * s;
+    V c0[N], c1[N], r0[N], v[N];
+#pragma GCC unroll 4
+    for (int n = 0; n < N; ++n)
+    {
+        V a, b;
+        LoadTo(a, leftAbove + kLanes * n);
+        LoadTo(b, below + (x0 - 1) * s + kLanes * n);
+        c0[n] = a + b;
+        LoadTo(a, above + x0 * s + kLanes * n);
+        LoadTo(b, below + x0 * s + kLanes * n);
+        c1[n] = a + b;
+        LoadTo(r0[n], row + x0 * s + kLanes * n);
+        LoadTo(v[n], left + kLanes * n);
+    }
+    below += (x0 + 1) * s;
+    above += (x0 + 1) * s;
+    row += (x0 + 1) * s;
+    out += x0 * s;
+    for (uint32_t x = x0; x < x1; ++x)
+    {
+        // The last cell's right neighbour above is an edge the pass still sees.
+        const uint16_t* up = x + 2 < w ? above : edges + (w - 1) * s;
+#pragma GCC unroll 4
+        for (int n = 0; n < N; ++n)
+        {
+            V a, b, r1;
+            LoadTo(a, up + kLanes * n);
+            LoadTo(b, below + kLanes * n);
+            LoadTo(r1, row + kLanes * n);
+            const V c2 = a + b;
+            const V sides = c0[n] + c2;
+            const V middle = r0[n] + r0[n] + r1 + c1[n];
+            v[n] = (((middle + v[n]) << 1) + sides) >> 4;
+            StoreFrom(out + kLanes * n, v[n]);
+            c0[n] = c1[n];
+            c1[n] = c2;
+            r0[n] = r1;
+        }
+        below += s;
+        above += s;
+        row += s;
+        out += s;
+    }
+}
+
+// All `chunks` vectors of a step over cells x0 .. x1-1, three chains in flight.
+template <class V>
+[[gnu::always_inline]] inline void ChainsOf(const uint16_t* below, const uint16_t* row, const uint16_t* edges,
+                                            uint16_t* out, std::size_t chunks, uint32_t w, std::size_t s,
+                                            uint32_t x0, uint32_t x1)
+{
+    constexpr std::size_t kLanes = sizeof(V) / sizeof(uint16_t);
+    std::size_t k = 0;
+    for (; k + 3 <= chunks; k += 3)
+        ChainLanes<V, 3>(below + k * kLanes, row + k * kLanes, edges + k * kLanes, out + k * kLanes, w, s, x0, x1);
+    if (chunks - k == 2)
+        ChainLanes<V, 2>(below + k * kLanes, row + k * kLanes, edges + k * kLanes, out + k * kLanes, w, s, x0, x1);
+    else if (chunks - k == 1)
+        ChainLanes<V, 1>(below + k * kLanes, row + k * kLanes, edges + k * kLanes, out + k * kLanes, w, s, x0, x1);
+}
+
+using ChainsFunction = void (*)(const uint16_t*, const uint16_t*, const uint16_t*, uint16_t*, std::size_t, uint32_t,
+                                std::size_t, uint32_t, uint32_t);
+
+void Chains8(const uint16_t* below, const uint16_t* row, const uint16_t* edges, uint16_t* out, std::size_t chunks,
+             uint32_t w, std::size_t s, uint32_t x0, uint32_t x1)
+{
+    ChainsOf<U16x8>(below, row, edges, out, chunks, w, s, x0, x1);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void Chains16(const uint16_t* below, const uint16_t* row, const uint16_t* edges,
+                                      uint16_t* out, std::size_t chunks, uint32_t w, std::size_t s, uint32_t x0,
+                                      uint32_t x1)
+{
+    ChainsOf<U16x16>(below, row, edges, out, chunks, w, s, x0, x1);
+}
+#endif
+
+struct SChains
+{
+    uint32_t lanes;
+    ChainsFunction run;
+};
+
+// The widest vectors this processor runs, or those of `lanes` when it runs them.
+SChains ChainsFor(uint32_t lanes)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && lanes != 8)
+        return {16, Chains16};
+#else
+    (void)lanes;
+#endif
+    return {8, Chains8};
 }
 
 // All passes over all maps at once as a wavefront. Pass k+1 smooths row y
@@ -249,8 +374,8 @@ void Store8(uint16_t* p, U16x8 v)
 class CPassPipeline
 {
 public:
-    CPassPipeline(CBuffer2D* const* maps_, const uint32_t* passes_, std::size_t count_)
-        : maps(maps_), passes(passes_), count(count_), w(maps_[0]->width), h(maps_[0]->height)
+    CPassPipeline(const uint32_t* passes_, std::size_t count_, uint32_t w_, uint32_t h_, uint32_t vectorLanes)
+        : passes(passes_), count(count_), w(w_), h(h_), chains(ChainsFor(vectorLanes))
     {
         uint32_t lanes = 0;
         for (std::size_t c = 0; c < count; ++c)
@@ -259,12 +384,18 @@ public:
             lanes += 1 + passes[c];
             longest = std::max(longest, passes[c]);
         }
-        chunks = (lanes - 1 + 7) / 8;
-        stride = 1 + 8 * chunks;
+        chunks = (lanes - 1 + chains.lanes - 1) / chains.lanes;
+        stride = 1 + std::size_t(chains.lanes) * chunks;
         ring.assign(std::size_t(4) * w * stride, 0);
     }
 
-    void Run()
+    // input(c, y, lane, stride, x0, x1) puts cells x0 .. x1-1 of map c's
+    // row y into a lane whose cells lie `stride` apart; output(c, y, lane,
+    // stride, x0, x1) takes them back after the map's last pass. A map
+    // without passes is never taken back. Both run a block of cells at a
+    // time, right after the chains, while the block is still in cache.
+    template <class Input, class Output>
+    void Run(Input&& input, Output&& output)
     {
         const int32_t rows = int32_t(h);
         const int32_t lastCompute = rows - 2 + 2 * (int32_t(longest) - 1);
@@ -272,18 +403,43 @@ public:
         for (int32_t t = -2; t <= lastStep; ++t)
         {
             uint16_t* out = Row(t);
+            const int32_t y = t + 2;
+            const bool fed = y >= 0 && y < rows;
+            // A map's row 0 is taken back only once its pass has copied it.
+            auto taken = [&](std::size_t c, int32_t done, uint32_t x0, uint32_t x1) {
+                if (passes[c] > 0 && done >= 0 && done < rows)
+                    output(c, uint32_t(done), static_cast<const uint16_t*>(Row(t - 1) + first[c] + passes[c]),
+                           stride, x0, x1);
+            };
+            auto doneRow = [&](std::size_t c) { return t - 2 * int32_t(passes[c]) + 1; };
+            uint32_t edgeCells = 0;
             if (t >= 1 && t <= lastCompute)
             {
-                Chains(t);
+                for (uint32_t x0 = 1; x0 + 1 < w; x0 += kBlock)
+                {
+                    const uint32_t x1 = std::min(x0 + kBlock, w - 1);
+                    chains.run(Row(t - 1), Row(t - 2), Row(t - 3), out + 1, chunks, w, stride, x0, x1);
+                    for (std::size_t c = 0; c < count; ++c)
+                    {
+                        if (fed)
+                            input(c, uint32_t(y), out + first[c], stride, x0, x1);
+                        if (doneRow(c) >= 1)
+                            taken(c, doneRow(c), x0, x1);
+                    }
+                }
                 std::memcpy(out, out + stride, stride * sizeof(uint16_t));
                 std::memcpy(out + std::size_t(w - 1) * stride, out + std::size_t(w - 2) * stride,
                             stride * sizeof(uint16_t));
+                edgeCells = 1;
             }
             for (std::size_t c = 0; c < count; ++c)
             {
-                const int32_t y = t + 2;
-                if (y >= 0 && y < rows)
-                    Gather(out + first[c], maps[c]->data.data() + std::size_t(y) * w);
+                if (fed)
+                {
+                    input(c, uint32_t(y), out + first[c], stride, 0, edgeCells ? 1 : w);
+                    if (edgeCells)
+                        input(c, uint32_t(y), out + first[c], stride, w - 1, w);
+                }
                 for (uint32_t j = 0; j < passes[c]; ++j)
                 {
                     const uint32_t lane = first[c] + 1 + j;
@@ -295,9 +451,13 @@ public:
                     else if (t == start + rows - 1)
                         CopyLane(Row(t - 1) + lane, out + lane);
                 }
-                const int32_t done = t - 2 * int32_t(passes[c]) + 1;
-                if (passes[c] > 0 && done >= 0 && done < rows)
-                    Scatter(Row(t - 1) + first[c] + passes[c], maps[c]->data.data() + std::size_t(done) * w);
+                if (edgeCells && doneRow(c) >= 1)
+                {
+                    taken(c, doneRow(c), 0, 1);
+                    taken(c, doneRow(c), w - 1, w);
+                }
+                else
+                    taken(c, doneRow(c), 0, w);
             }
         }
     }
@@ -308,22 +468,6 @@ private:
         return ring.data() + std::size_t((t + 4) & 3) * w * stride;
     }
 
-    void Gather(uint16_t* lane, const uint32_t* cells) const
-    {
-        const std::size_t s = stride;
-#pragma GCC unroll 8
-        for (uint32_t x = 0, n = w; x < n; ++x)
-            lane[x * s] = static_cast<uint16_t>(cells[x]);
-    }
-
-    void Scatter(const uint16_t* lane, uint32_t* cells) const
-    {
-        const std::size_t s = stride;
-#pragma GCC unroll 8
-        for (uint32_t x = 0, n = w; x < n; ++x)
-            cells[x] = lane[x * s];
-    }
-
     void CopyLane(const uint16_t* from, uint16_t* to) const
     {
         const std::size_t s = stride;
@@ -331,121 +475,58 @@ private:
             to[x * s] = from[x * s];
     }
 
-    // Lanes 1 .. lanes-1 of step t, cells 1 .. w-2: sixteen lanes at a time,
-    // two chains in flight, and eight for the rest.
-    void Chains(int32_t t)
-    {
-        const std::size_t lanes = stride - 1;
-        std::size_t k = 0;
-        for (; k + 16 <= lanes; k += 16)
-            ChainLanes<2>(Row(t - 1) + k, Row(t - 2) + k, Row(t - 3) + k, Row(t) + k + 1, w, stride);
-        for (; k < lanes; k += 8)
-            ChainLanes<1>(Row(t - 1) + k, Row(t - 2) + k, Row(t - 3) + k, Row(t) + k + 1, w, stride);
-    }
-
-    // `below` lane l holds the pass before lane l+1 at the row under it, `row`
-    // at its row and `edges` at the row above, whose edge cells lane l+1 still
-    // sees; `below` lane l+1 is lane l+1's own row above.
-    template <int N>
-    static void ChainLanes(const uint16_t* __restrict below, const uint16_t* __restrict row,
-                           const uint16_t* __restrict edges, uint16_t* __restrict out, uint32_t w, std::size_t s)
-    {
-        const uint16_t* above = below + 1;
-        U16x8 c0[N], c1[N], r0[N], v[N];
-        for (int n = 0; n < N; ++n)
-        {
-            c0[n] = Load8(edges + 8 * n) + Load8(below + 8 * n);
-            c1[n] = Load8(above + s + 8 * n) + Load8(below + s + 8 * n);
-            r0[n] = Load8(row + s + 8 * n);
-            v[n] = Load8(row + 8 * n);
-        }
-        below += 2 * s;
-        above += 2 * s;
-        row += 2 * s;
-        out += s;
-        for (uint32_t x = 1; x + 1 < w; ++x)
-        {
-            // The last cell's right neighbour above is an edge the pass still sees.
-            const uint16_t* up = x + 2 < w ? above : edges + (w - 1) * s;
-            for (int n = 0; n < N; ++n)
-            {
-                const U16x8 c2 = Load8(up + 8 * n) + Load8(below + 8 * n);
-                const U16x8 r1 = Load8(row + 8 * n);
-                const U16x8 rest = ((r0[n] + r0[n] + r1 + c1[n]) << 1) + c0[n] + c2;
-                v[n] = (rest + v[n] + v[n]) >> 4;
-                Store8(out + 8 * n, v[n]);
-                c0[n] = c1[n];
-                c1[n] = c2;
-                r0[n] = r1;
-            }
-            below += s;
-            above += s;
-            row += s;
-            out += s;
-        }
-    }
-
-    CBuffer2D* const* maps;
     const uint32_t* passes;
     std::size_t count;
     uint32_t w;
     uint32_t h;
+    SChains chains;
     std::vector<uint32_t> first;
     uint32_t longest = 0;
-    uint32_t chunks = 0;
+    std::size_t chunks = 0;
     std::size_t stride = 0;
     std::vector<uint16_t> ring;
+    static constexpr uint32_t kBlock = 64;
 };
 
-} // namespace
-
-void CCloudsGenerator::Smooth(CBuffer2D& map)
+bool AllNarrow(const std::vector<uint32_t>& cells)
 {
-    SmoothPass(map);
+    // No bit above the bound's in any cell: kNarrowCell is all ones.
+    uint32_t bits = 0;
+    for (uint32_t cell : cells)
+        bits |= cell;
+    return bits <= kNarrowCell;
 }
 
-void CCloudsGenerator::SmoothMany(CBuffer2D* const* maps, const uint32_t* passes, std::size_t count)
+struct SRange
 {
-    bool narrow = count > 0 && maps[0]->width >= 3 && maps[0]->height >= 3;
-    for (std::size_t c = 0; narrow && c < count; ++c)
-    {
-        // No bit above the bound's in any cell: kNarrowCell is all ones.
-        uint32_t bits = 0;
-        for (uint32_t cell : maps[c]->data)
-            bits |= cell;
-        narrow = maps[c]->width == maps[0]->width && maps[c]->height == maps[0]->height && bits <= kNarrowCell;
-    }
-    if (narrow)
-    {
-        CPassPipeline(maps, passes, count).Run();
-        return;
-    }
-    for (std::size_t c = 0; c < count; ++c)
-        for (uint32_t pass = 0; pass < passes[c]; ++pass)
-            Smooth(*maps[c]);
-}
+    uint32_t low;
+    uint32_t high;
+};
 
-void CCloudsGenerator::Normalise(CBuffer2D& map)
+// The bounds Normalise stretches between; its low starts at 999999.
+SRange NormaliseRange(const std::vector<uint32_t>& cells)
 {
     uint32_t low = 999999;
     uint32_t high = 0;
-    for (uint32_t cell : map.data)
+    for (uint32_t cell : cells)
     {
         low = std::min(low, cell);
         high = std::max(high, cell);
     }
-    // A flat map has no range to stretch: it becomes all 0.
-    if (high <= low)
-    {
-        std::fill(map.data.begin(), map.data.end(), 0u);
-        return;
-    }
-    const float scale = 255.0f / float(high - low);
-    for (uint32_t& cell : map.data)
-        cell = static_cast<uint32_t>(float(cell - low) * scale);
+    return {low, high};
 }
 
-void CCloudsGenerator::Cover(CBuffer2D& map)
+float NormaliseScale(SRange range)
+{
+    return 255.0f / float(range.high - range.low);
+}
+
+uint32_t NormaliseCell(uint32_t cell, SRange range, float scale)
+{
+    return static_cast<uint32_t>(float(cell - range.low) * scale);
+}
+
+uint32_t CoverCell(uint32_t cell)
 {
     // 255 - 255 * 0.5^d for the depths a normalised map holds, computed once
     // with the same pow; deeper cells, which no picture has, compute theirs.
@@ -455,18 +536,67 @@ void CCloudsGenerator::Cover(CBuffer2D& map)
             t[d] = std::min<uint32_t>(static_cast<uint32_t>(255.0 - 255.0 * std::pow(0.5, double(d))), 254u);
         return t;
     }();
-    for (uint32_t& cell : map.data)
+    const int64_t d = std::max<int64_t>(int64_t(cell) - 128, 0);
+    if (d < int64_t(table.size()))
+        return table[std::size_t(d)];
+    // The curve approaches 255 without reaching it; at any depth it stops at 254.
+    const double value = 255.0 - 255.0 * std::pow(0.5, double(d));
+    return std::min<uint32_t>(static_cast<uint32_t>(value), 254u);
+}
+
+} // namespace
+
+void CCloudsGenerator::Smooth(CBuffer2D& map)
+{
+    SmoothPass(map);
+}
+
+void CCloudsGenerator::SmoothMany(CBuffer2D* const* maps, const uint32_t* passes, std::size_t count,
+                                  uint32_t vectorLanes)
+{
+    bool narrow = count > 0 && maps[0]->width >= 3 && maps[0]->height >= 3;
+    for (std::size_t c = 0; narrow && c < count; ++c)
+        narrow = maps[c]->width == maps[0]->width && maps[c]->height == maps[0]->height && AllNarrow(maps[c]->data);
+    if (!narrow)
     {
-        const int64_t d = std::max<int64_t>(int64_t(cell) - 128, 0);
-        if (d < int64_t(table.size()))
-        {
-            cell = table[std::size_t(d)];
-            continue;
-        }
-        // The curve approaches 255 without reaching it; at any depth it stops at 254.
-        const double value = 255.0 - 255.0 * std::pow(0.5, double(d));
-        cell = std::min<uint32_t>(static_cast<uint32_t>(value), 254u);
+        for (std::size_t c = 0; c < count; ++c)
+            for (uint32_t pass = 0; pass < passes[c]; ++pass)
+                Smooth(*maps[c]);
+        return;
     }
+    const uint32_t w = maps[0]->width;
+    CPassPipeline(passes, count, w, maps[0]->height, vectorLanes)
+        .Run(
+            [&](std::size_t c, uint32_t y, uint16_t* lane, std::size_t s, uint32_t x0, uint32_t x1) {
+                const uint32_t* cells = maps[c]->data.data() + std::size_t(y) * w;
+                for (uint32_t x = x0; x < x1; ++x)
+                    lane[x * s] = static_cast<uint16_t>(cells[x]);
+            },
+            [&](std::size_t c, uint32_t y, const uint16_t* lane, std::size_t s, uint32_t x0, uint32_t x1) {
+                uint32_t* cells = maps[c]->data.data() + std::size_t(y) * w;
+                for (uint32_t x = x0; x < x1; ++x)
+                    cells[x] = lane[x * s];
+            });
+}
+
+void CCloudsGenerator::Normalise(CBuffer2D& map)
+{
+    const SRange range = NormaliseRange(map.data);
+    // A flat map has no range to stretch: it becomes all 0.
+    if (range.high <= range.low)
+    {
+        std::fill(map.data.begin(), map.data.end(), 0u);
+        return;
+    }
+    const float scale = NormaliseScale(range);
+    for (uint32_t& cell : map.data)
+        cell = NormaliseCell(cell, range, scale);
+}
+
+void CCloudsGenerator::Cover(CBuffer2D& map)
+{
+    for (uint32_t& cell : map.data)
+        cell = CoverCell(cell);
 }
 
 bool CCloudsGenerator::Generate(int32_t)
@@ -474,36 +604,54 @@ bool CCloudsGenerator::Generate(int32_t)
     for (CBuffer2D& source : sources)
         std::copy(source.data.begin() + 1, source.data.end(), source.data.begin());
 
-    static const uint32_t passes[4] = {20, 10, 5, 1};
-    for (uint32_t i = 0; i < 4; ++i)
+    // The smoothed maps, halved once more each, summed straight into S.
+    std::fill(sum.data.begin(), sum.data.end(), 0u);
+    bool narrow = true;
+    for (const CBuffer2D& source : sources)
+        narrow = narrow && AllNarrow(source.data);
+    if (narrow)
     {
-        // Each source cell becomes f x f cells; the enlarged map repeats
-        // across the 256 x 256 field.
-        const uint32_t f = 8u >> i;
-        CBuffer2D& u = enlarged[i];
-        for (uint32_t y = 0; y < u.height; ++y)
+        // Each map's row for each source row, as the lanes take them.
+        for (uint32_t i = 0; i < kCloudMaps; ++i)
+            for (uint32_t r = 0; r < kCloudSource; ++r)
+            {
+                const uint32_t* from = sources[i].data.data() + std::size_t(r) * kCloudSource;
+                uint16_t* to = spread.data() + (std::size_t(i) * kCloudSource + r) * kSide;
+                for (uint32_t x = 0; x < kSide; ++x)
+                    to[x] = static_cast<uint16_t>(from[Spread(i, x)]);
+            }
+        CPassPipeline(kCloudPasses, kCloudMaps, kSide, kSide, 0)
+            .Run(
+                [&](std::size_t i, uint32_t y, uint16_t* lane, std::size_t s, uint32_t x0, uint32_t x1) {
+                    const uint16_t* from = spread.data() + (i * kCloudSource + Spread(uint32_t(i), y)) * kSide;
+#pragma GCC unroll 8
+                    for (uint32_t x = x0; x < x1; ++x)
+                        lane[x * s] = from[x];
+                },
+                [&](std::size_t i, uint32_t y, const uint16_t* lane, std::size_t s, uint32_t x0, uint32_t x1) {
+                    uint32_t* to = sum.data.data() + std::size_t(y) * kSide;
+#pragma GCC unroll 8
+                    for (uint32_t x = x0; x < x1; ++x)
+                        to[x] += uint32_t(lane[x * s]) >> i;
+                });
+    }
+    else
+    {
+        // Cells too large for 16-bit lanes: one map at a time.
+        CBuffer2D map(kSide, kSide);
+        for (uint32_t i = 0; i < kCloudMaps; ++i)
         {
-            const uint32_t* from = sources[i].data.data() + std::size_t(y / f) * kCloudSource;
-            uint32_t* to = u.data.data() + std::size_t(y) * u.width;
-            for (uint32_t x = 0; x < u.width; x += f)
-                std::fill_n(to + x, f, from[x / f]);
-        }
-        CBuffer2D& t = tiled[i];
-        for (uint32_t y = 0; y < kSide; ++y)
-        {
-            const uint32_t* from = u.data.data() + std::size_t(y % u.height) * u.width;
-            uint32_t* to = t.data.data() + std::size_t(y) * kSide;
-            for (uint32_t x = 0; x < kSide; x += u.width)
-                std::copy_n(from, u.width, to + x);
+            for (uint32_t y = 0; y < kSide; ++y)
+                for (uint32_t x = 0; x < kSide; ++x)
+                    map.data[std::size_t(y) * kSide + x] =
+                        sources[i].data[std::size_t(Spread(i, y)) * kCloudSource + Spread(i, x)];
+            for (uint32_t pass = 0; pass < kCloudPasses[i]; ++pass)
+                Smooth(map);
+            for (std::size_t k = 0; k < sum.data.size(); ++k)
+                sum.data[k] += map.data[k] >> i;
         }
     }
-    CBuffer2D* const maps[4] = {&tiled[0], &tiled[1], &tiled[2], &tiled[3]};
-    SmoothMany(maps, passes, 4);
-    for (std::size_t k = 0; k < sum.data.size(); ++k)
-        sum.data[k] = tiled[0].data[k] + tiled[1].data[k] / 2 + tiled[2].data[k] / 4 + tiled[3].data[k] / 8;
-    Normalise(sum);
-    Cover(sum);
-    Normalise(sum);
+    Picture();
 
     // The 256 x 256 field tiles textures of other sizes.
     if (!buffer)
@@ -522,10 +670,48 @@ bool CCloudsGenerator::Generate(int32_t)
     default:
         for (uint32_t y = 0; y < sizeY; ++y)
             for (uint32_t x = 0; x < sizeX; ++x)
-                WriteGrey(std::size_t(y) * sizeX + x,
-                          static_cast<uint8_t>(sum.data[std::size_t(y % kSide) * kSide + x % kSide] & 0xFF));
+                WriteGrey(std::size_t(y) * sizeX + x, field[std::size_t(y % kSide) * kSide + x % kSide]);
     }
     return true;
+}
+
+// S normalised, covered and normalised again, as bytes. All three steps
+// are monotonic, so over a narrow range they are one table from S.
+void CCloudsGenerator::Picture()
+{
+    const SRange range = NormaliseRange(sum.data);
+    const bool tabled = range.high < 999999 && range.high - range.low < 65536;
+    if (!tabled)
+    {
+        Normalise(sum);
+        Cover(sum);
+        Normalise(sum);
+        for (std::size_t k = 0; k < sum.data.size(); ++k)
+            field[k] = static_cast<uint8_t>(sum.data[k] & 0xFF);
+        return;
+    }
+    if (range.high <= range.low)
+    {
+        // Flat: Normalise makes it 0, Cover keeps 0, and flat again it stays 0.
+        std::fill(field.begin(), field.end(), uint8_t(0));
+        return;
+    }
+    const float scale = NormaliseScale(range);
+    const uint32_t span = range.high - range.low;
+    std::vector<uint32_t> covered(std::size_t(span) + 1);
+    for (uint32_t d = 0; d <= span; ++d)
+        covered[d] = CoverCell(NormaliseCell(range.low + d, range, scale));
+    // The lowest and highest covered values are those of S's own bounds.
+    const SRange again{std::min<uint32_t>(999999, covered.front()), covered.back()};
+    std::vector<uint8_t> table(covered.size(), 0);
+    if (again.high > again.low)
+    {
+        const float scale2 = NormaliseScale(again);
+        for (std::size_t d = 0; d < covered.size(); ++d)
+            table[d] = static_cast<uint8_t>(NormaliseCell(covered[d], again, scale2) & 0xFF);
+    }
+    for (std::size_t k = 0; k < sum.data.size(); ++k)
+        field[k] = table[sum.data[k] - range.low];
 }
 
 // WriteGrey over the tiled field, for a channel count known here.
@@ -533,12 +719,20 @@ template <uint32_t kChannels>
 void CCloudsGenerator::WriteField()
 {
     uint8_t* to = buffer;
+    const std::size_t rowBytes = std::size_t(sizeX) * kChannels;
     for (uint32_t y = 0; y < sizeY; ++y)
     {
-        const uint32_t* from = sum.data.data() + std::size_t(y % kSide) * kSide;
+        // Rows kSide apart are the same bytes.
+        if (y >= kSide)
+        {
+            std::memcpy(to, to - kSide * rowBytes, rowBytes);
+            to += rowBytes;
+            continue;
+        }
+        const uint8_t* from = field.data() + std::size_t(y) * kSide;
         for (uint32_t x = 0; x < sizeX; ++x)
         {
-            const uint8_t v = static_cast<uint8_t>(from[x % kSide] & 0xFF);
+            const uint8_t v = from[x % kSide];
             const uint8_t values[4] = {v, v, v, 255};
             for (uint32_t c = 0; c < kChannels; ++c)
                 *to++ = values[c];

@@ -92,16 +92,20 @@ public:
     static void Smooth(CBuffer2D& map);
     // `passes[i]` passes of Smooth over each of `count` maps of one size,
     // with the same cells as calling Smooth that many times on each.
-    static void SmoothMany(CBuffer2D* const* maps, const uint32_t* passes, std::size_t count);
+    // `vectorLanes` 8 keeps to the narrowest vectors; 0 takes the widest
+    // the processor runs.
+    static void SmoothMany(CBuffer2D* const* maps, const uint32_t* passes, std::size_t count,
+                           uint32_t vectorLanes = 0);
     static void Normalise(CBuffer2D& map);
     static void Cover(CBuffer2D& map);
 
-    std::vector<CBuffer2D> sources;  // M0..M3, 32 x 32
-    std::vector<CBuffer2D> enlarged; // U0..U3, 256, 128, 64, 32 wide
-    std::vector<CBuffer2D> tiled;    // T0..T3, 256 x 256
-    CBuffer2D sum;                   // S, 256 x 256
+    std::vector<CBuffer2D> sources; // M0..M3, 32 x 32
+    CBuffer2D sum;                  // S, 256 x 256: the smoothed maps summed
+    std::vector<uint8_t> field;     // the 256 x 256 picture S makes
 
 private:
+    std::vector<uint16_t> spread;   // each map's row for each source row
+    void Picture();
     template <uint32_t kChannels>
     void WriteField();
 };

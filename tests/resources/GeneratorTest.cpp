@@ -257,15 +257,20 @@ TEST(Generators, CloudsSmoothManyMatchesSinglePasses)
             together.push_back(map);
             single.push_back(map);
         }
-        std::vector<CBuffer2D*> maps;
-        for (CBuffer2D& map : together)
-            maps.push_back(&map);
-        CCloudsGenerator::SmoothMany(maps.data(), c.passes.data(), maps.size());
         for (std::size_t i = 0; i < c.passes.size(); ++i)
-        {
             for (uint32_t pass = 0; pass < c.passes[i]; ++pass)
                 CCloudsGenerator::Smooth(single[i]);
-            EXPECT_EQ(together[i].data, single[i].data) << c.w << " x " << c.h << ", map " << i;
+        // The narrowest vectors, and the widest this processor runs.
+        for (uint32_t lanes : {8u, 0u})
+        {
+            std::vector<CBuffer2D> copies = together;
+            std::vector<CBuffer2D*> maps;
+            for (CBuffer2D& map : copies)
+                maps.push_back(&map);
+            CCloudsGenerator::SmoothMany(maps.data(), c.passes.data(), maps.size(), lanes);
+            for (std::size_t i = 0; i < c.passes.size(); ++i)
+                EXPECT_EQ(copies[i].data, single[i].data)
+                    << c.w << " x " << c.h << ", map " << i << ", lanes " << lanes;
         }
     }
 }
@@ -394,6 +399,66 @@ TEST(Generators, CloudsBytesArePinned)
             clouds.Generate(0);
             EXPECT_EQ(Fnv1a(buffer.data(), buffer.size()), c.hashes[interval])
                 << c.w << " x " << c.h << " x " << c.channels << ", interval " << interval;
+        }
+    }
+}
+
+// Much later pictures: the sources move one cell a call and, after 1023
+// calls, hold one value each.
+TEST(Generators, CloudsLaterBytesArePinned)
+{
+    struct Case
+    {
+        uint32_t w, h, channels;
+        int interval;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {256, 256, 3, 37, 13107895838578080027ull},  {256, 256, 3, 200, 5790015186166124526ull},
+        {256, 256, 3, 1024, 1564109159446676355ull}, {256, 256, 4, 200, 3171719937770831678ull},
+        {3, 3, 2, 37, 13178658443535678625ull},      {3, 3, 2, 200, 13117367267344795041ull},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> buffer(std::size_t(c.w) * c.h * c.channels);
+        CCloudsGenerator clouds(buffer.data(), c.w, c.h, c.channels);
+        for (int interval = 1; interval <= c.interval; ++interval)
+            clouds.Generate(0);
+        EXPECT_EQ(Fnv1a(buffer.data(), buffer.size()), c.hash)
+            << c.w << " x " << c.h << " x " << c.channels << ", interval " << c.interval;
+    }
+}
+
+// Source cells beyond what the generator draws itself: past the 16-bit
+// sums, and sums too wide for one table from S to the picture.
+TEST(Generators, CloudsOfLargeSourceCellsArePinned)
+{
+    struct Case
+    {
+        uint32_t range;
+        uint64_t hashes[3];
+    };
+    const Case cases[] = {
+        {1000, {10054381927718603559ull, 10125210293572610004ull, 12077291144161632006ull}},
+        {70000, {10359700158199766272ull, 14045098404418367796ull, 3459488786200893146ull}},
+        {3000000, {9485303413033353812ull, 3564106197189219207ull, 12281316577063068570ull}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> buffer(256 * 256 * 3);
+        CCloudsGenerator clouds(buffer.data(), 256, 256, 3);
+        uint32_t state = 5;
+        for (CBuffer2D& source : clouds.sources)
+            for (uint32_t& cell : source.data)
+            {
+                state = state * 1664525u + 1013904223u;
+                cell = (state >> 8) % c.range;
+            }
+        for (int interval = 0; interval < 3; ++interval)
+        {
+            clouds.Generate(0);
+            EXPECT_EQ(Fnv1a(buffer.data(), buffer.size()), c.hashes[interval])
+                << "cells below " << c.range << ", interval " << interval;
         }
     }
 }
