@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "runtime/Random.h"
 
@@ -599,7 +600,75 @@ void CCloudsGenerator::Cover(CBuffer2D& map)
         cell = CoverCell(cell);
 }
 
+CCloudsGenerator::~CCloudsGenerator()
+{
+    if (!worker.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        quit = true;
+    }
+    changed.notify_all();
+    worker.join();
+}
+
+// The first picture is computed here; from then on the worker computes the
+// next one while the frames draw, and a call hands it over and asks for the
+// one after. The pictures and their order are those of computing each in
+// its call.
 bool CCloudsGenerator::Generate(int32_t)
+{
+    if (!worker.joinable())
+    {
+        Compute();
+        WritePicture();
+        try
+        {
+            worker = std::thread([this] { Work(); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to spare: every picture is computed in its call.
+            return true;
+        }
+    }
+    else
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return ready; });
+        ready = false;
+        lock.unlock();
+        WritePicture();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        wanted = true;
+    }
+    changed.notify_all();
+    return true;
+}
+
+void CCloudsGenerator::Work()
+{
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return wanted || quit; });
+            if (quit)
+                return;
+            wanted = false;
+        }
+        Compute();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ready = true;
+        }
+        changed.notify_all();
+    }
+}
+
+void CCloudsGenerator::Compute()
 {
     for (CBuffer2D& source : sources)
         std::copy(source.data.begin() + 1, source.data.end(), source.data.begin());
@@ -652,10 +721,13 @@ bool CCloudsGenerator::Generate(int32_t)
         }
     }
     Picture();
+}
 
-    // The 256 x 256 field tiles textures of other sizes.
+// The 256 x 256 field tiles textures of other sizes.
+void CCloudsGenerator::WritePicture()
+{
     if (!buffer)
-        return true;
+        return;
     switch (channels)
     {
     case 1:
@@ -672,7 +744,6 @@ bool CCloudsGenerator::Generate(int32_t)
             for (uint32_t x = 0; x < sizeX; ++x)
                 WriteGrey(std::size_t(y) * sizeX + x, field[std::size_t(y % kSide) * kSide + x % kSide]);
     }
-    return true;
 }
 
 // S normalised, covered and normalised again, as bytes. All three steps

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "math/Buffer2D.h"
@@ -87,6 +90,7 @@ public:
     static constexpr uint32_t kSide = 256;
 
     CCloudsGenerator(uint8_t* buffer, uint32_t sizeX, uint32_t sizeY, uint32_t channels);
+    ~CCloudsGenerator() override;
     bool Generate(int32_t time) override;
 
     static void Smooth(CBuffer2D& map);
@@ -99,15 +103,27 @@ public:
     static void Normalise(CBuffer2D& map);
     static void Cover(CBuffer2D& map);
 
+    // Once Generate has run, the next picture is being computed from these
+    // between calls.
     std::vector<CBuffer2D> sources; // M0..M3, 32 x 32
     CBuffer2D sum;                  // S, 256 x 256: the smoothed maps summed
     std::vector<uint8_t> field;     // the 256 x 256 picture S makes
 
 private:
     std::vector<uint16_t> spread;   // each map's row for each source row
+    void Compute();
     void Picture();
+    void WritePicture();
     template <uint32_t kChannels>
     void WriteField();
+    void Work();
+
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool wanted = false; // the worker is to compute the next picture
+    bool ready = false;  // it has
+    bool quit = false;
 };
 
 class CFireGenerator : public CTextureGenerator
