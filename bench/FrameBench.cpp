@@ -2,10 +2,12 @@
 // active-effect selection, the Clouds generator, the frame end.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Gl.h"
@@ -121,6 +123,23 @@ void BM_CloudsGenerate(benchmark::State& state)
     }
 }
 
+// What an interval costs the drawing thread when the next picture is ready,
+// as it is in the player, whose intervals are far longer than a picture takes.
+void BM_CloudsHandOver(benchmark::State& state)
+{
+    std::vector<uint8_t> pixels(256 * 256 * 4);
+    CCloudsGenerator clouds(pixels.data(), 256, 256, 4);
+    clouds.Generate(0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        state.ResumeTiming();
+        clouds.Generate(0);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
 // The floor for the generator: one plain pass over its 256 x 256 cells.
 void BM_CloudsFloorPass(benchmark::State& state)
 {
@@ -214,3 +233,4 @@ BENCHMARK(BM_TextureBufferCreate)->Args({800, 600})->Args({1024, 768})->Unit(ben
 BENCHMARK(BM_SelectActiveEffects)->Arg(4000)->Arg(240000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CloudsFloorPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloudsGenerate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudsHandOver)->Unit(benchmark::kMillisecond)->Iterations(200);
