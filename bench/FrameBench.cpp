@@ -140,6 +140,26 @@ void BM_CloudsHandOver(benchmark::State& state)
     }
 }
 
+// The smoothing as single in-place passes, map after map: what a picture
+// cost before the passes ran together.
+void BM_CloudsPassesOneByOne(benchmark::State& state)
+{
+    std::vector<CBuffer2D> maps(4, CBuffer2D(256, 256));
+    uint32_t seed = 19;
+    for (CBuffer2D& map : maps)
+        for (uint32_t& cell : map.data)
+            cell = (seed = seed * 1664525u + 1013904223u) >> 24;
+    static const uint32_t passes[4] = {20, 10, 5, 1};
+    for (auto _ : state)
+    {
+        std::vector<CBuffer2D> work = maps;
+        for (std::size_t i = 0; i < work.size(); ++i)
+            for (uint32_t pass = 0; pass < passes[i]; ++pass)
+                CCloudsGenerator::Smooth(work[i]);
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+
 // The floor for the generator: one plain pass over its 256 x 256 cells.
 void BM_CloudsFloorPass(benchmark::State& state)
 {
@@ -233,4 +253,5 @@ BENCHMARK(BM_TextureBufferCreate)->Args({800, 600})->Args({1024, 768})->Unit(ben
 BENCHMARK(BM_SelectActiveEffects)->Arg(4000)->Arg(240000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CloudsFloorPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloudsGenerate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudsPassesOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloudsHandOver)->Unit(benchmark::kMillisecond)->Iterations(200);
