@@ -354,8 +354,18 @@ void* RarArchive::ReadDirect(const Member& member, int& size) const
     void* buffer = std::malloc(member.size > 0 ? member.size : 1);
     if (!buffer)
         return nullptr;
-    if (member.size > 0 && (member.size > member.packedSize || !ReadAt(handle->fd, buffer, member.size, member.data) ||
-                            Crc32(0, buffer, member.size) != member.crc))
+    // Checked a piece at a time while the piece is still in the cache.
+    constexpr std::size_t kPiece = std::size_t(256) << 10;
+    bool right = member.size <= member.packedSize;
+    std::uint32_t crc = 0;
+    for (std::size_t done = 0; right && done < member.size; done += kPiece)
+    {
+        auto* piece = static_cast<unsigned char*>(buffer) + done;
+        const std::size_t length = std::min<std::size_t>(kPiece, member.size - done);
+        right = ReadAt(handle->fd, piece, length, member.data + std::int64_t(done));
+        crc = Crc32(crc, piece, length);
+    }
+    if (!right || (member.size > 0 && crc != member.crc))
     {
         std::free(buffer);
         return nullptr;
