@@ -363,7 +363,8 @@ void* RarArchive::ReadDirect(const Member& member, int& size) const
         auto* piece = static_cast<unsigned char*>(buffer) + done;
         const std::size_t length = std::min<std::size_t>(kPiece, member.size - done);
         right = ReadAt(handle->fd, piece, length, member.data + std::int64_t(done));
-        crc = Crc32(crc, piece, length);
+        if (right)
+            crc = Crc32(crc, piece, length);
     }
     if (!right || (member.size > 0 && crc != member.crc))
     {
