@@ -1,11 +1,20 @@
 #include "platform/Archive.h"
 
+#include "platform/Crc32.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unarr.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace platform
 {
@@ -13,25 +22,111 @@ namespace platform
 namespace
 {
 
-// A member archived on Unix carries its file mode; a link stores its target
-// path as data, which is not the file's content. Read before the entry is
+constexpr std::uint8_t kMainHead = 0x73;
+constexpr std::uint8_t kFileHead = 0x74;
+constexpr std::uint8_t kSubHead = 0x7A;
+constexpr std::uint8_t kEndHead = 0x7B;
+
+constexpr std::uint16_t kLongBlock = 0x8000;
+constexpr std::uint16_t kMainSolid = 0x0008;
+constexpr std::uint16_t kMainPassword = 0x0080;
+constexpr std::uint16_t kMainEncryptVersion = 0x0200;
+constexpr std::uint16_t kFileSplit = 0x0003;
+constexpr std::uint16_t kFileEncrypted = 0x0004;
+constexpr std::uint16_t kFileSolid = 0x0010;
+constexpr std::uint16_t kFileDirectory = 0x00E0;
+constexpr std::uint16_t kFileLarge = 0x0100;
+constexpr std::uint16_t kFileUnicode = 0x0200;
+constexpr std::uint16_t kFileSalt = 0x0400;
+
+constexpr std::size_t kMainHeadSize = 13;
+constexpr std::size_t kFileHeadSize = 32;
+constexpr std::uint8_t kHostUnix = 3;
+constexpr std::uint8_t kMethodStore = 0x30;
+
+std::uint16_t Get16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t Get32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// A link stores its target path as data, which is not the file's content.
+bool IsUnixNonRegularMode(std::uint8_t host, std::uint32_t attributes)
+{
+    const std::uint32_t type = attributes & 0xF000;
+    return host == kHostUnix && type != 0 && type != 0x8000;
+}
+
+// A member archived on Unix carries its file mode. Read before the entry is
 // parsed: the library must not see its stream moved between parse and
 // uncompress.
 bool IsUnixNonRegular(ar_stream* stream, off64_t headerOffset)
 {
     constexpr std::size_t kHostOffset = 15;
     constexpr std::size_t kAttrOffset = 28;
-    constexpr std::uint8_t kHostUnix = 3;
     unsigned char head[32];
     const bool read = ar_seek(stream, headerOffset, SEEK_SET) && ar_read(stream, head, sizeof head) == sizeof head;
-    if (!read || head[2] != 0x74)
+    if (!read || head[2] != kFileHead)
         return true;
-    if (head[kHostOffset] != kHostUnix)
-        return false;
-    const std::uint32_t mode = head[kAttrOffset] | head[kAttrOffset + 1] << 8;
-    const std::uint32_t type = mode & 0xF000;
-    return type != 0 && type != 0x8000;
+    return IsUnixNonRegularMode(head[kHostOffset], Get16(head + kAttrOffset));
 }
+
+bool ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
+{
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (count > 0)
+    {
+        const ssize_t got = pread(fd, out, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        offset += got;
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Reads the archive a large window at a time, so that walking the headers of
+// many small members takes few system calls.
+class HeaderReader
+{
+public:
+    HeaderReader(int fd, std::int64_t fileSize) : fd(fd), fileSize(fileSize) {}
+
+    // The `count` bytes at `offset`, or null where they are not all in the file.
+    const unsigned char* At(std::int64_t offset, std::size_t count)
+    {
+        if (count > kWindow || offset < 0 || offset > fileSize || std::int64_t(count) > fileSize - offset)
+            return nullptr;
+        if (offset < start || offset + std::int64_t(count) > start + std::int64_t(length))
+        {
+            length = static_cast<std::size_t>(std::min<std::int64_t>(kWindow, fileSize - offset));
+            window.resize(std::max(window.size(), length));
+            if (!ReadAt(fd, window.data(), length, offset))
+            {
+                length = 0;
+                return nullptr;
+            }
+            start = offset;
+        }
+        return window.data() + (offset - start);
+    }
+
+private:
+    // A header is at most 64 KB long.
+    static constexpr std::size_t kWindow = 65536;
+    int fd;
+    std::int64_t fileSize;
+    std::vector<unsigned char> window;
+    std::int64_t start = 0;
+    std::size_t length = 0;
+};
 
 } // namespace
 
@@ -39,6 +134,7 @@ struct RarArchive::Handle
 {
     ar_stream* stream = nullptr;
     ar_archive* archive = nullptr;
+    int fd = -1;
 
     ~Handle()
     {
@@ -46,10 +142,12 @@ struct RarArchive::Handle
             ar_close_archive(archive);
         if (stream)
             ar_close(stream);
+        if (fd >= 0)
+            close(fd);
     }
 };
 
-RarArchive::RarArchive(const std::string& archivePath)
+RarArchive::RarArchive(const std::string& archivePath, Walk walk)
     : handle(std::make_unique<Handle>())
 {
     handle->stream = ar_open_file(archivePath.c_str());
@@ -58,27 +156,240 @@ RarArchive::RarArchive(const std::string& archivePath)
     handle->archive = ar_open_rar_archive(handle->stream);
     if (!handle->archive)
         return;
+    if (walk == Walk::Direct)
+    {
+        handle->fd = open(archivePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (handle->fd >= 0 && IndexHeaders())
+        {
+            indexedDirectly = true;
+            return;
+        }
+        members.clear();
+        tailHeader = -1;
+    }
+    IndexWithLibrary();
+}
+
+RarArchive::~RarArchive() = default;
+
+// Takes the archive only when it is plainly clean: marker and archive header
+// first, every header checksum right, only block kinds read here, every size
+// inside the file, plain ASCII names. Anything else is left to the library,
+// so that an unusual archive reads exactly as the library reads it.
+bool RarArchive::IndexHeaders()
+{
+    struct stat info;
+    if (fstat(handle->fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const std::int64_t fileSize = info.st_size;
+    HeaderReader reader(handle->fd, fileSize);
+    const unsigned char* marker = reader.At(0, 7);
+    if (!marker || std::memcmp(marker, "Rar!\x1A\x07\x00", 7) != 0)
+        return false;
+
+    constexpr std::int64_t kFirstBlock = 7;
+    bool solidArchive = false;
+    bool solidCompressed = false;
+    std::int64_t lastMember = -1;
+    std::int64_t offset = kFirstBlock;
+    while (offset < fileSize)
+    {
+        const unsigned char* base = reader.At(offset, 7);
+        if (!base)
+            return false;
+        const std::uint8_t type = base[2];
+        const std::uint16_t flags = Get16(base + 3);
+        const std::uint16_t headSize = Get16(base + 5);
+        if (headSize < 7)
+            return false;
+        const unsigned char* head = reader.At(offset, headSize);
+        if (!head || (Crc32(0, head + 2, headSize - 2u) & 0xFFFF) != Get16(head))
+            return false;
+        if ((offset == kFirstBlock) != (type == kMainHead))
+            return false;
+
+        std::int64_t next = offset + headSize;
+        if (type == kMainHead)
+        {
+            if (headSize < kMainHeadSize || (flags & (kMainPassword | kMainEncryptVersion | kLongBlock)))
+                return false;
+            solidArchive = flags & kMainSolid;
+        }
+        else if (type == kFileHead)
+        {
+            if (headSize < kFileHeadSize || (flags & (kFileLarge | kFileUnicode | kFileSalt)))
+                return false;
+            Member member;
+            member.header = offset;
+            member.data = next;
+            member.packedSize = Get32(head + 7);
+            member.size = Get32(head + 11);
+            const std::uint8_t host = head[15];
+            member.crc = Get32(head + 16);
+            const std::uint8_t version = head[24];
+            const std::uint8_t method = head[25];
+            const std::uint16_t nameSize = Get16(head + 26);
+            const std::uint32_t attributes = Get32(head + 28);
+            if (nameSize == 0 || kFileHeadSize + nameSize > headSize)
+                return false;
+            next += member.packedSize;
+            if (next > fileSize)
+                return false;
+
+            // The library names folders, but indexes only those holding data.
+            if ((flags & kFileDirectory) == kFileDirectory)
+            {
+                if (member.packedSize != 0)
+                    return false;
+                offset = next;
+                continue;
+            }
+            std::string name(reinterpret_cast<const char*>(head + kFileHeadSize), nameSize);
+            for (char& c : name)
+            {
+                if (c < 0x20 || c > 0x7E)
+                    return false;
+                if (c == '\\')
+                    c = '/';
+            }
+
+            if (IsUnixNonRegularMode(host, attributes))
+                member.route = Route::Refused;
+            else if (method == kMethodStore && !(flags & (kFileEncrypted | kFileSplit)))
+                member.route = Route::Direct;
+            else
+                member.route = Route::Library;
+            if (method != kMethodStore && (version < 20 ? solidArchive : (flags & kFileSolid) != 0))
+                solidCompressed = true;
+            members.emplace(std::move(name), member);
+            lastMember = offset;
+        }
+        else if (type == kSubHead)
+        {
+            if (flags & kLongBlock)
+            {
+                if (headSize < 11)
+                    return false;
+                next += Get32(head + 7);
+            }
+            if (next > fileSize)
+                return false;
+        }
+        else if (type == kEndHead)
+        {
+            lastMember = offset;
+            break;
+        }
+        else
+        {
+            return false;
+        }
+        offset = next;
+    }
+    if (offset == kFirstBlock)
+        return false;
+    tailHeader = lastMember;
+
+    // In a solid archive the library decodes members as one stream and keeps
+    // its place in it between reads: every read goes through it then.
+    if (solidArchive || solidCompressed)
+        for (auto& entry : members)
+            if (entry.second.route == Route::Direct)
+                entry.second.route = Route::Library;
+    return true;
+}
+
+void RarArchive::IndexWithLibrary()
+{
     // Our own walk rather than the library's name lookup: the first entry of
     // a name wins, and the walk stops where the headers stop making sense.
     while (ar_parse_entry(handle->archive))
         if (const char* entryName = ar_entry_get_name(handle->archive))
-            offsets.emplace(entryName, ar_entry_get_offset(handle->archive));
+            members.emplace(entryName, Member{ar_entry_get_offset(handle->archive)});
+    libraryPositioned = true;
 }
-
-RarArchive::~RarArchive() = default;
 
 bool RarArchive::IsOpen() const
 {
     return handle->archive != nullptr;
 }
 
+bool RarArchive::IndexedDirectly() const
+{
+    return indexedDirectly;
+}
+
+std::map<std::string, std::int64_t> RarArchive::HeaderOffsets() const
+{
+    std::map<std::string, std::int64_t> offsets;
+    for (const auto& entry : members)
+        offsets.emplace(entry.first, entry.second.header);
+    return offsets;
+}
+
 void* RarArchive::Read(const std::string& memberName, int& size)
 {
     size = 0;
-    const auto found = offsets.find(memberName);
-    if (found == offsets.end() || IsUnixNonRegular(handle->stream, found->second))
+    const auto found = members.find(memberName);
+    if (found == members.end())
         return nullptr;
-    if (!ar_parse_entry_at(handle->archive, found->second))
+    switch (found->second.route)
+    {
+    case Route::Refused:
+        return nullptr;
+    case Route::Direct:
+        return ReadDirect(found->second, size);
+    default:
+        return ReadWithLibrary(found->second, size);
+    }
+}
+
+// As the library copies a stored member: its unpacked size from the start of
+// its data, which must hold that many bytes, and the checksum must match.
+void* RarArchive::ReadDirect(const Member& member, int& size) const
+{
+    if (member.size > static_cast<std::uint32_t>(INT_MAX))
+        return nullptr;
+    // One byte at least, so that an empty member still gives a buffer.
+    void* buffer = std::malloc(member.size > 0 ? member.size : 1);
+    if (!buffer)
+        return nullptr;
+    // Checked a piece at a time while the piece is still in the cache.
+    constexpr std::size_t kPiece = std::size_t(256) << 10;
+    bool right = member.size <= member.packedSize;
+    std::uint32_t crc = 0;
+    for (std::size_t done = 0; right && done < member.size; done += kPiece)
+    {
+        auto* piece = static_cast<unsigned char*>(buffer) + done;
+        const std::size_t length = std::min<std::size_t>(kPiece, member.size - done);
+        right = ReadAt(handle->fd, piece, length, member.data + std::int64_t(done));
+        if (right)
+            crc = Crc32(crc, piece, length);
+    }
+    if (!right || (member.size > 0 && crc != member.crc))
+    {
+        std::free(buffer);
+        return nullptr;
+    }
+    size = static_cast<int>(member.size);
+    return buffer;
+}
+
+void* RarArchive::ReadWithLibrary(const Member& member, int& size)
+{
+    // The library reads the archive header's flags on its walk, and a read
+    // after its walk is never taken for the next member of a solid run: put
+    // it where that walk would have left it.
+    if (!libraryPositioned)
+    {
+        libraryPositioned = true;
+        ar_parse_entry(handle->archive);
+        if (tailHeader >= 0)
+            ar_parse_entry_at(handle->archive, tailHeader);
+    }
+    if (member.route == Route::CheckThenLibrary && IsUnixNonRegular(handle->stream, member.header))
+        return nullptr;
+    if (!ar_parse_entry_at(handle->archive, member.header))
         return nullptr;
 
     const std::size_t memberSize = ar_entry_get_size(handle->archive);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,10 +19,22 @@ namespace platform
 // wins. A missing member, a member larger than INT_MAX, an encrypted or
 // damaged one, or an unreadable archive give null and a size of 0. An empty
 // member gives a non-null buffer. The caller frees the buffer with free().
+//
+// A plainly clean archive is indexed by reading its block headers directly,
+// and its stored members of a non-solid archive are read straight from the
+// file; everything else goes through the archive library.
 class RarArchive
 {
 public:
-    explicit RarArchive(const std::string& archivePath);
+    // Which walk indexes the archive. LibraryOnly leaves every header and
+    // member to the library, so that tests can hold both against each other.
+    enum class Walk
+    {
+        Direct,
+        LibraryOnly,
+    };
+
+    explicit RarArchive(const std::string& archivePath, Walk walk = Walk::Direct);
     ~RarArchive();
     RarArchive(const RarArchive&) = delete;
     RarArchive& operator=(const RarArchive&) = delete;
@@ -29,10 +42,44 @@ public:
     bool IsOpen() const;
     void* Read(const std::string& memberName, int& size);
 
+    // Whether the headers were read directly, and each indexed member name
+    // with the offset of its header: what tests compare between the walks.
+    bool IndexedDirectly() const;
+    std::map<std::string, std::int64_t> HeaderOffsets() const;
+
 private:
+    enum class Route : std::uint8_t
+    {
+        CheckThenLibrary,  // indexed by the library: its header is looked at on reading
+        Library,           // a regular file the library extracts
+        Direct,            // stored: copied from the file and its checksum checked
+        Refused,           // a link or another non-regular Unix file
+    };
+
+    struct Member
+    {
+        std::int64_t header = 0;
+        std::int64_t data = 0;
+        std::uint32_t packedSize = 0;
+        std::uint32_t size = 0;
+        std::uint32_t crc = 0;
+        Route route = Route::CheckThenLibrary;
+    };
+
     struct Handle;
+
+    bool IndexHeaders();
+    void IndexWithLibrary();
+    void* ReadDirect(const Member& member, int& size) const;
+    void* ReadWithLibrary(const Member& member, int& size);
+
     std::unique_ptr<Handle> handle;
-    std::unordered_map<std::string, std::int64_t> offsets;
+    std::unordered_map<std::string, Member> members;
+    bool indexedDirectly = false;
+    // Where the library's own walk would have left it: the end block, or
+    // the last member of an archive without one (-1: no member at all).
+    std::int64_t tailHeader = -1;
+    bool libraryPositioned = false;
 };
 
 } // namespace platform
