@@ -53,4 +53,4 @@ line("frame end 800x600, skipped vs clear+swap", "BM_FrameEndSkipped", "BM_Frame
 line("1000 preload steps, paced vs every step", "BM_LoadingPaced", "BM_LoadingEveryStep")
 line("clouds pictures back to back vs one plain pass", "BM_CloudsGenerate", "BM_CloudsFloorPass")
 line("clouds pictures back to back vs passes one by one", "BM_CloudsGenerate", "BM_CloudsPassesOneByOne")
-line("clouds hand-over, picture ready, vs plain pass", "BM_CloudsHandOver", "BM_CloudsFloorPass")
+line("clouds hand-over, picture ready, vs plain pass", "BM_CloudsHandOver/iterations:200", "BM_CloudsFloorPass")
