@@ -62,6 +62,9 @@ bool CEffect::ParseKeys(CTokenizer& tokenizer, const char* className, std::initi
     std::vector<bool> given(keys.size());
     for (;;)
     {
+        // Every key read skips the blanks before it; skipping them once here
+        // lets each key that does not stand there fail at its first letter.
+        tokenizer.SkipBlanks();
         if (ParseBaseKey(tokenizer))
             continue;
         std::size_t index = 0;

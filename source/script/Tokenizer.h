@@ -12,7 +12,7 @@ class CCurveValue;
 
 // Equality after upper-casing both strings with the C runtime's toupper in
 // the default locale: ASCII letters ignore case, every other byte is exact.
-bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Reads the script language character by character from a stream. It keeps
 // no state besides the stream: every look-ahead is undone by seeking back.
