@@ -40,17 +40,30 @@ bool CEffect::Update(int32_t)
     return true;
 }
 
+namespace
+{
+
+// Whether `word` may stand where the tokenizer is, given the letter there
+// (0: any word may); a word of another first letter is not tried at all.
+bool MayStand(char next, const char* word)
+{
+    return next == 0 || UpperAscii(*word) == next;
+}
+
+} // namespace
+
 bool CEffect::ParseBaseKey(CTokenizer& tokenizer)
 {
-    if (tokenizer.TryWord("name"))
+    const char next = tokenizer.NextWordLetter();
+    if (MayStand(next, "name") && tokenizer.TryWord("name"))
         tokenizer.ReadStringParam(&name);
-    else if (tokenizer.TryWord("begin"))
+    else if (MayStand(next, "begin") && tokenizer.TryWord("begin"))
         tokenizer.ReadIntParam(&begin);
-    else if (tokenizer.TryWord("end"))
+    else if (MayStand(next, "end") && tokenizer.TryWord("end"))
         tokenizer.ReadIntParam(&end);
-    else if (tokenizer.TryWord("layer"))
+    else if (MayStand(next, "layer") && tokenizer.TryWord("layer"))
         tokenizer.ReadIntParam(&layer);
-    else if (tokenizer.TryWord("relativeTiming"))
+    else if (MayStand(next, "relativeTiming") && tokenizer.TryWord("relativeTiming"))
         tokenizer.ReadBoolParam(&relativeTiming);
     else
         return false;
@@ -63,13 +76,14 @@ bool CEffect::ParseKeys(CTokenizer& tokenizer, const char* className, std::initi
     for (;;)
     {
         // Every key read skips the blanks before it; skipping them once here
-        // lets each key that does not stand there fail at its first letter.
+        // lets each key that does not stand there be passed over unread.
         tokenizer.SkipBlanks();
         if (ParseBaseKey(tokenizer))
             continue;
+        const char next = tokenizer.NextWordLetter();
         std::size_t index = 0;
         const SEffectKey* key = keys.begin();
-        while (key != keys.end() && !tokenizer.TryWord(key->word))
+        while (key != keys.end() && !(MayStand(next, key->word) && tokenizer.TryWord(key->word)))
             ++key, ++index;
         if (key == keys.end())
             break;

@@ -8,12 +8,6 @@
 #include <climits>
 #include <cstring>
 
-// toupper of the "C" locale, spelled out so a toolkit that sets the
-// program's locale cannot change which keywords match.
-static char UpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
@@ -372,13 +366,19 @@ bool CTokenizer::TryToken(std::string_view literal)
 // the word's first letter rules the word out where the stream stands.
 bool CTokenizer::FirstLetterRulesOut(char first) const
 {
+    const char next = NextWordLetter();
+    return next != 0 && next != UpperAscii(first);
+}
+
+char CTokenizer::NextWordLetter() const
+{
     if (stream != castFrom || !memory || !memory->data)
-        return false;
+        return 0;
     const int32_t at = memory->position;
     if (at < 0 || at >= memory->size)
-        return false;
+        return 0;
     const char c = static_cast<char>(memory->data[at]);
-    return IsWordChar(c) && UpperAscii(c) != UpperAscii(first);
+    return IsWordChar(c) ? UpperAscii(c) : 0;
 }
 
 bool CTokenizer::TryWord(std::string_view word)

@@ -14,6 +14,13 @@ class CCurveValue;
 // the default locale: ASCII letters ignore case, every other byte is exact.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+// toupper of the "C" locale, spelled out so a toolkit that sets the
+// program's locale cannot change which keywords match.
+inline char UpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Reads the script language character by character from a stream. It keeps
 // no state besides the stream: every look-ahead is undone by seeking back.
 // Failures are thrown as std::string.
@@ -34,6 +41,11 @@ public:
     // The same for a NUL-terminated word, read without measuring it first.
     bool TryWord(const char* word);
     bool Expect(std::string_view literal);
+    // The upper-cased first letter of the word standing where the stream is,
+    // when its bytes are read in place; 0 when no word character stands there
+    // or the stream is read otherwise. A word of another first letter cannot
+    // be read there.
+    char NextWordLetter() const;
 
     int32_t ReadInt();
     float ReadFloat();
