@@ -772,8 +772,9 @@ void CCloudsGenerator::Picture()
     std::vector<uint32_t> covered(std::size_t(span) + 1);
     for (uint32_t d = 0; d <= span; ++d)
         covered[d] = CoverCell(NormaliseCell(range.low + d, range, scale));
-    // The lowest and highest covered values are those of S's own bounds.
-    const SRange again{std::min<uint32_t>(999999, covered.front()), covered.back()};
+    // The lowest and highest covered values are those of S's own bounds
+    // (all below 255, so Normalise's start at 999999 plays no part).
+    const SRange again{covered.front(), covered.back()};
     std::vector<uint8_t> table(covered.size(), 0);
     if (again.high > again.low)
     {
