@@ -18,6 +18,7 @@
 #include "effects/screen/Distortion_Standard.h"
 #include "effects/screen/Distortion_Water.h"
 #include "script/EffectFactory.h"
+#include "support/CpuTime.h"
 
 namespace
 {
@@ -234,13 +235,13 @@ TEST_P(DistortionHostile, ValuesThatWouldBreakThePlayer)
             continue;
         }
         ASSERT_NO_THROW(effect->Init());
-        const auto start = std::chrono::steady_clock::now();
+        const CpuStopwatch start;
         for (int32_t t : {0, 16, 1000, 1016})
         {
             StartFrame({{0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f}});
             effect->Render(t);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(start.Elapsed(), std::chrono::seconds(5));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }

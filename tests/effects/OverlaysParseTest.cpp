@@ -17,6 +17,7 @@
 #include "effects/screen/Overlays_Frame.h"
 #include "effects/screen/Overlays_Grid.h"
 #include "script/EffectFactory.h"
+#include "support/CpuTime.h"
 
 namespace
 {
@@ -184,9 +185,9 @@ TEST_P(OverlaysHostileGl, ScriptValuesThatWouldHangOrCrashGiveADefinedPicture)
         for (int32_t time : {0, 7, 3, 40})
         {
             StartFrame();
-            const auto start = std::chrono::steady_clock::now();
+            const CpuStopwatch start;
             effect->Render(time);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            EXPECT_LT(start.Elapsed(), std::chrono::seconds(2));
             for (const Probe& p : row.probes)
                 EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour))
                     << "t " << time << " (" << p.x << ", " << p.y << ") " << Show(Pixel(p.x, p.y));

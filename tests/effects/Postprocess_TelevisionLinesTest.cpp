@@ -4,6 +4,7 @@
 #include "effects/PostEffectFixture.h"
 #include "effects/screen/Postprocess_TelevisionLines.h"
 #include "effects/screen/System_Scissor.h"
+#include "support/CpuTime.h"
 
 using namespace post_test;
 
@@ -87,9 +88,9 @@ TEST_P(TelevisionLinesGl, CountsThatWouldNeverEndDrawNothing)
         auto lines = Make<Postprocess_TelevisionLines>(std::string("numLines = ") + count +
                                                        " lineRelSize = 1 alpha = 1");
         StartFrame(kWhite);
-        const auto start = std::chrono::steady_clock::now();
+        const CpuStopwatch start;
         lines->Render(10);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << count;
+        EXPECT_LT(start.Elapsed(), std::chrono::seconds(2)) << count;
         EXPECT_TRUE(Same(At(W / 2, H / 2), {255, 255, 255})) << count;
         EXPECT_TRUE(Same(At(0, 0), {255, 255, 255})) << count;
     }

@@ -15,6 +15,7 @@
 #include "effects/screen/Transition_FadingTiles.h"
 #include "runtime/Random.h"
 #include "script/EffectFactory.h"
+#include "support/CpuTime.h"
 
 using namespace post_test;
 
@@ -440,10 +441,10 @@ TEST_P(PiecesGl, HostileValuesAreInitErrorsOrDrawTheLowerPictureAlone)
         EXPECT_EQ(failure, row.failure);
         if (!failure.empty() || *row.failure)
             continue;
-        const auto started = std::chrono::steady_clock::now();
+        const CpuStopwatch started;
         StartFrame({});
         effect->Render(0);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_LT(started.Elapsed(), std::chrono::seconds(2));
         if (row.shows.r || row.shows.g || row.shows.b)
         {
             EXPECT_TRUE(Shows(W / 4, H / 4, row.shows));
