@@ -129,6 +129,14 @@ TEST_P(ParticleSystemGl, ExplosionSquaresTurnBackAgainstTheSystem)
             return At(eye[0], eye[1], eye[2] - 10);
         };
         const std::string turns = std::to_string(row.rx) + " " + std::to_string(row.ry) + " " + std::to_string(row.rz);
+        const double corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::array<double, 3> turned = square * std::array<double, 3>{corners[k][0], corners[k][1], 0};
+            EXPECT_NEAR(b.turnedCorners[std::size_t(k)].x, turned[0], 1e-5) << turns << " corner " << k;
+            EXPECT_NEAR(b.turnedCorners[std::size_t(k)].y, turned[1], 1e-5) << turns << " corner " << k;
+            EXPECT_NEAR(b.turnedCorners[std::size_t(k)].z, turned[2], 1e-5) << turns << " corner " << k;
+        }
         EXPECT_TRUE(Near(at(-0.5, -0.5), {255, 0, 0})) << turns << Show(at(-0.5, -0.5));
         EXPECT_TRUE(Near(at(0.5, -0.5), {0, 255, 0})) << turns << Show(at(0.5, -0.5));
         EXPECT_TRUE(Near(at(-0.5, 0.5), {0, 0, 255})) << turns << Show(at(-0.5, 0.5));
