@@ -21,6 +21,19 @@ protected:
         aqua.Render(t);
         return Frame();
     }
+    // What a frame draws: the heights and the vertex normals. Two frames of
+    // one surface need not be the same pixels: the raised vertex makes its
+    // quads non-planar, and how llvmpipe splits those into triangles, and so
+    // the outline of the peak, can change with what was drawn before.
+    static std::vector<float> Drawn(const Distortion_Aqua& aqua)
+    {
+        std::vector<float> values;
+        for (const CVertexGrid::Triple& p : aqua.previousGrid.points)
+            values.push_back(p.z);
+        for (const CVertexGrid::Triple& n : aqua.previousGrid.normals)
+            values.insert(values.end(), {n.x, n.y, n.z});
+        return values;
+    }
 };
 
 const Rgb kClear{0, 0, 255};
@@ -44,18 +57,39 @@ TEST_P(AquaGl, ClearColourShowsAboveTheTiltedSurface)
 
 TEST_P(AquaGl, SurfaceMovesOnlyWhenAnIntervalBegins)
 {
-    const std::string keys = "numQuadsX = 16 numQuadsY = 16 numGenerators = 1 generatorsHeight = 0 damping = 0 "
+    const std::string keys = "numQuadsX = 16 numQuadsY = 16 numGenerators = 2 generatorsHeight = 0 damping = 0.25 "
                              "interval = 40 aspectRatio = 1.333";
     auto aqua = Make<Distortion_Aqua>(keys);
     const auto first = Play(*aqua, 0);
-    EXPECT_TRUE(SameFrame(Play(*aqua, 39), first));
+    const std::vector<float> drawnFirst = Drawn(*aqua);
+    // The first interval steps twice from the one raised vertex (9, 9): each
+    // pass weighs its four side neighbours by 0.2 and its four corner
+    // neighbours by 0.1, less the height the pass before left, and damps a
+    // quarter: (s - 0.75 s) x 0.75 for s = 0.2 x 0.5 or 0.1 x 0.5. The step's
+    // heights are drawn from the next interval on.
+    const SQuadGrid& grid = aqua->grid;
+    for (uint32_t i = 0; i <= 16; ++i)
+        for (uint32_t j = 0; j <= 16; ++j)
+        {
+            const uint32_t di = i > 9 ? i - 9 : 9 - i, dj = j > 9 ? j - 9 : 9 - j;
+            const float s = di + dj == 1 ? 0.1f : di == 1 && dj == 1 ? 0.05f : 0.0f;
+            EXPECT_NEAR(aqua->currentGrid.points[grid.Vertex(i, j)].z, 0.1875f * s, 1e-7) << i << "," << j;
+            EXPECT_EQ(aqua->previousGrid.points[grid.Vertex(i, j)].z, i == 9 && j == 9 ? 0.5f : 0.0f) << i << "," << j;
+        }
+
+    Play(*aqua, 39);
+    EXPECT_EQ(Drawn(*aqua), drawnFirst) << "inside one interval";
     const auto second = Play(*aqua, 40);
-    EXPECT_FALSE(SameFrame(second, first));
-    // Two runs of one script are the same pixels.
+    const std::vector<float> drawnSecond = Drawn(*aqua);
+    EXPECT_NE(drawnSecond, drawnFirst);
+    EXPECT_FALSE(SameFrame(second, first)) << "the peak has gone";
+    // Two runs of one script draw the same surface.
     auto again = Make<Distortion_Aqua>(keys);
-    EXPECT_TRUE(SameFrame(Play(*again, 0), first));
+    Play(*again, 0);
+    EXPECT_EQ(Drawn(*again), drawnFirst);
     Play(*again, 39);
-    EXPECT_TRUE(SameFrame(Play(*again, 40), second));
+    Play(*again, 40);
+    EXPECT_EQ(Drawn(*again), drawnSecond);
 }
 
 TEST_P(AquaGl, WithoutStepsTheSurfaceAlternatesBetweenTwoHeightSets)
@@ -64,10 +98,12 @@ TEST_P(AquaGl, WithoutStepsTheSurfaceAlternatesBetweenTwoHeightSets)
                                       "aspectRatio = 1.333");
     // Each frame at a phase below the one before begins an interval.
     const auto first = Play(*aqua, 30);
+    const std::vector<float> drawnFirst = Drawn(*aqua);
     const auto second = Play(*aqua, 45);
-    const auto third = Play(*aqua, 84);
+    EXPECT_NE(Drawn(*aqua), drawnFirst);
+    Play(*aqua, 84);
     EXPECT_FALSE(SameFrame(first, second));
-    EXPECT_TRUE(SameFrame(first, third));
+    EXPECT_EQ(Drawn(*aqua), drawnFirst);
     // The raised vertex, one step up and right of the middle, is never stepped away.
     const SQuadGrid& grid = aqua->grid;
     EXPECT_FLOAT_EQ(aqua->currentGrid.points[grid.Vertex(5, 5)].z + aqua->previousGrid.points[grid.Vertex(5, 5)].z, 0.5f);

@@ -68,18 +68,31 @@ TEST_P(GaussBellGl, LargerScaleGrowsTheCentredSquare)
 
 TEST_P(GaussBellGl, HeightsFollowTheBellAndTheBorderStaysFlat)
 {
+    // Off the middle, on a grid of more quads across than up, so that neither
+    // the two centre keys nor the two quad counts can stand in for each other.
     auto bell = Make<Distortion_GaussBell>(
-        "numQuadsX = 40 numQuadsY = 30 aspectRatio = 1.333 centerX = 0.5 centerY = 0.5 sigma = 0.15 gaussScale = 1 "
+        "numQuadsX = 40 numQuadsY = 30 aspectRatio = 1.333 centerX = 0.3 centerY = 0.6 sigma = 0.15 gaussScale = 1 "
         "height = 99");
     StartFrame(Square());
     glEnable(GL_TEXTURE_2D);
     const int depth = ModelViewDepth();
     bell->Render(0);
     const SQuadGrid& grid = bell->grid;
-    EXPECT_NEAR(bell->heights[grid.Vertex(20, 15)], 0.4f * 0.3989422917f / 0.15f, 1e-5);
-    // One quad right: d = 1/40.
-    EXPECT_NEAR(bell->heights[grid.Vertex(21, 15)],
-                0.4f * 0.3989422917f / 0.15f * std::exp(-(0.025f * 0.025f) / (2 * 0.15f * 0.15f)), 1e-5);
+    const float peak = 0.4f * 0.3989422917f / 0.15f;
+    const auto at = [&](float dx, float dy) { return peak * std::exp(-(dx * dx + dy * dy) / (2 * 0.15f * 0.15f)); };
+    const struct
+    {
+        uint32_t i, j;
+        float dx, dy; // from the centre, in grid-relative units
+    } vertices[] = {
+        {12, 18, 0, 0},                   // 12 / 40 and 18 / 30: the peak
+        {13, 18, 1 / 40.0f, 0},           // one quad right
+        {12, 19, 0, 1 / 30.0f},           // one quad up
+        {18, 12, 0.15f, -0.2f},           // the centre's keys swapped would peak here
+        {3, 25, 3 / 40.0f - 0.3f, 25 / 30.0f - 0.6f},
+    };
+    for (const auto& v : vertices)
+        EXPECT_NEAR(bell->heights[grid.Vertex(v.i, v.j)], at(v.dx, v.dy), 1e-5) << v.i << "," << v.j;
     for (uint32_t i = 0; i <= 40; ++i)
     {
         EXPECT_EQ(bell->heights[grid.Vertex(i, 0)], 0.0f);

@@ -32,8 +32,9 @@ TEST_P(StandardGl, RangesZeroIsNearTheIdentity)
 
 TEST_P(StandardGl, JittersOncePerIntervalFromTheSeededSequence)
 {
+    // Three ranges apart, so that no range stands in for another.
     const std::string keys = "numQuadsX = 8 numQuadsY = 6 interval = 100 aspectRatio = 1.333 heightRange = 0.1 "
-                             "horizontalRange = 0.1 verticalRange = 0.1";
+                             "horizontalRange = 0.2 verticalRange = 0.3";
     auto standard = Make<Distortion_Standard>(keys);
     SeedRandom(1);
     StartFrame(kPicture);
@@ -41,9 +42,9 @@ TEST_P(StandardGl, JittersOncePerIntervalFromTheSeededSequence)
     EXPECT_TRUE(DrewExactly(1, 3 * 7 * 5)) << "z, x and y of every inner vertex";
     // 41, 18467, 6334: z then x then y, from -r/2 in steps of r/100.
     const std::size_t v = standard->grid.Vertex(1, 1);
-    EXPECT_NEAR(standard->heightOffsets[v], -0.009f, 1e-6);
-    EXPECT_NEAR(standard->horizontalOffsets[v], 0.017f, 1e-6);
-    EXPECT_NEAR(standard->verticalOffsets[v], -0.016f, 1e-6);
+    EXPECT_NEAR(standard->heightOffsets[v], 41 * 0.001f - 0.05f, 1e-6);
+    EXPECT_NEAR(standard->horizontalOffsets[v], 67 * 0.002f - 0.1f, 1e-6);
+    EXPECT_NEAR(standard->verticalOffsets[v], 34 * 0.003f - 0.15f, 1e-6);
     EXPECT_EQ(standard->heightOffsets[standard->grid.Vertex(8, 3)], 0.0f) << "the border stays";
     const auto first = Frame();
 

@@ -29,10 +29,15 @@ protected:
         EXPECT_TRUE(lens->Init());
         return *lens;
     }
-    // One ray of length 200 and a kernel of side 20 at the centre of the
-    // area, from the generator's state 1: angle 0.9009, velocity 55.206.
+    // One ray of length 200 and a kernel of side 20 at the centre of a
+    // 512 x 256 process area (kCentre), from the generator's state 1: angle
+    // 0.9009, velocity 55.206. The area is not square, so that its width and
+    // height cannot stand in for each other.
     Flare_Vortex& Vortex(int32_t rays, float interval, float kernelOffset = 0)
     {
+        demo.processHeight = kAreaHeight;
+        demo.processViewport->height = kAreaHeight;
+        glViewport(0, 0, kSide, kAreaHeight);
         vortex = std::make_unique<Flare_Vortex>(&demo);
         vortex->name = "vortex";
         vortex->texture = "white";
@@ -48,11 +53,14 @@ protected:
         EXPECT_TRUE(vortex->Init());
         return *vortex;
     }
+    static constexpr int kAreaHeight = 256;
+    static constexpr int kCentre[2] = {256, 128};
     // Whether the point at distance r along angle degrees from the centre is lit.
     static bool LitAlong(float degrees, float r)
     {
         const double a = degrees * M_PI / 180;
-        const Rgb got = Pixel(int(std::lround(256 + r * std::cos(a))), int(std::lround(256 + r * std::sin(a))));
+        const Rgb got = Pixel(int(std::lround(kCentre[0] + r * std::cos(a))),
+                              int(std::lround(kCentre[1] + r * std::sin(a))));
         return Near(got, kLit);
     }
 
@@ -243,19 +251,19 @@ TEST_P(FlareGl, VortexKernelShiftsAlongTheTurnedDiagonal)
     v.particles[0].angle = 0;
     v.particles[0].offset = 10;
     v.Render(0);
-    // Kernel 256..276 both ways; the bar 156..356 by 252..260.
-    EXPECT_TRUE(Near(Pixel(270, 272), kLit));
-    EXPECT_TRUE(Near(Pixel(250, 272), kBlack));
-    EXPECT_TRUE(Near(Pixel(278, 272), kBlack));
-    EXPECT_TRUE(Near(Pixel(200, 256), kLit));
-    EXPECT_TRUE(Near(Pixel(200, 262), kBlack));
+    // Kernel 256..276 across and 128..148 up; the bar 156..356 by 124..132.
+    EXPECT_TRUE(Near(Pixel(270, 144), kLit));
+    EXPECT_TRUE(Near(Pixel(250, 144), kBlack));
+    EXPECT_TRUE(Near(Pixel(278, 144), kBlack));
+    EXPECT_TRUE(Near(Pixel(200, 128), kLit));
+    EXPECT_TRUE(Near(Pixel(200, 134), kBlack));
 
     // Turned 90 degrees, the kernel moves to (-10, 10) from the centre.
     StartFrame();
     v.particles[0].angle = 90;
     v.Render(0);
-    EXPECT_TRUE(Near(Pixel(243, 270), kLit));
-    EXPECT_TRUE(Near(Pixel(270, 270), kBlack));
+    EXPECT_TRUE(Near(Pixel(243, 142), kLit));
+    EXPECT_TRUE(Near(Pixel(270, 142), kBlack));
 }
 
 TEST_P(FlareGl, VortexLeavesItsStateWithAndWithoutRays)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/scene/Bitmap_Standard.h"
@@ -114,21 +116,58 @@ TEST_P(WeatherGl, DropIsALineUpFromItsHeadFadingToItsTail)
 
 TEST_P(WeatherGl, EachDropTurnsAboutTheBoxAxisWithItsPosition)
 {
-    // A turn of 90 degrees takes the drop at (1, 0) to (0, 1), its line pointing to -x.
-    Nature_Rain& r = Rain(1, 10, 0, 90, 90);
-    EXPECT_FLOAT_EQ(r.particles[0].rotation, 90);
-    r.particles[0].position.Set(1, 0, 0);
-    r.Render(0);
-    const FramePixels frame;
-    const std::array<int, 2> head = Project(0, 1, kDepth);
-    const std::array<int, 2> halfway = Project(-0.5, 1, kDepth);
-    const std::array<int, 2> unturned = Project(1, 0.5, kDepth);
-    int lit = 0;
-    for (int dy = -1; dy <= 1; ++dy)
-        lit += !frame.Dark(halfway[0], halfway[1] + dy);
-    EXPECT_EQ(lit, 1);
-    EXPECT_TRUE(frame.Dark(head[0] + 3, head[1]));
-    EXPECT_TRUE(frame.Dark(unturned[0], unturned[1]));
+    // The box turned about x, then y, then z, and moved; the drop's own turn
+    // of 90 degrees about the box's z axis takes its head at (1, 0.5, 0.3) to
+    // (-0.5, 1, 0.3), its line pointing to box -x.
+    const struct
+    {
+        float rx, ry, rz;
+        float tx, ty;
+    } boxes[] = {{0, 0, 0, 0, 0}, {30, 40, 0, 0.5f, 0}, {-20, 35, 50, 0, -0.4f}, {0, -30, 70, -0.3f, 0.2f}};
+    for (const auto& box : boxes)
+    {
+        StartFrame();
+        Nature_Rain& r = Rain(1, 10, 0, 90, 90);
+        EXPECT_FLOAT_EQ(r.particles[0].rotation, 90);
+        r.particles[0].position.Set(1, 0.5f, 0.3f);
+        Constant(r.rotationX, box.rx);
+        Constant(r.rotationY, box.ry);
+        Constant(r.rotationZ, box.rz);
+        Constant(r.translationX, box.tx);
+        Constant(r.translationY, box.ty);
+        r.Render(0);
+        const FramePixels frame;
+        const STurn turn = STurn::Xyz(box.rx, box.ry, box.rz) * STurn::About(2, 90);
+        const auto onScreen = [&](double y) {
+            const std::array<double, 3> eye = turn * std::array<double, 3>{1, y, 0.3};
+            return Project(eye[0] + box.tx, eye[1] + box.ty, eye[2] + kDepth);
+        };
+        const std::array<int, 2> head = onScreen(0.5), tail = onScreen(1.5);
+        const std::string turns = std::to_string(box.rx) + " " + std::to_string(box.ry) + " " + std::to_string(box.rz);
+        // The bright part of the line, from the head on, is drawn ...
+        for (const double along : {0.1, 0.25, 0.4})
+        {
+            const int x = int(std::lround(head[0] + along * (tail[0] - head[0])));
+            const int y = int(std::lround(head[1] + along * (tail[1] - head[1])));
+            int lit = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    lit += !frame.Dark(x + dx, y + dy);
+            EXPECT_GT(lit, 0) << turns << " at " << along;
+        }
+        // ... and nothing off it.
+        const double lx = tail[0] - head[0], ly = tail[1] - head[1];
+        const double length2 = lx * lx + ly * ly;
+        ASSERT_GT(length2, 100) << turns << ": the line must not point at the viewer";
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (!frame.Dark(x, y))
+                {
+                    const double f = std::clamp(((x - head[0]) * lx + (y - head[1]) * ly) / length2, 0.0, 1.0);
+                    const double off = std::hypot(x - head[0] - f * lx, y - head[1] - f * ly);
+                    ASSERT_LE(off, 2.0) << turns << ": lit at " << x << "," << y;
+                }
+    }
 }
 
 TEST_P(WeatherGl, FogStaysOnForEveryLaterDraw)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "effects/ParticleFixture.h"
 #include "effects/scene/ParticleSystem_Explosion.h"
@@ -100,29 +102,47 @@ TEST_P(ParticleSystemGl, ExplosionSquareFliesAlongItsDirection)
     }
 }
 
-TEST_P(ParticleSystemGl, ExplosionSquaresFaceTheViewerUnderOneTurnAboutXOrY)
+TEST_P(ParticleSystemGl, ExplosionSquaresTurnBackAgainstTheSystem)
 {
     QuadrantTexture("quarters", {kRed, kGreen, kBlue, kWhite});
     const struct
     {
         float rx, ry, rz;
-        bool halfTurn; // the picture turned by twice rz
-    } table[] = {{0, 0, 0, false}, {90, 0, 0, false}, {0, 90, 0, false}, {35, 0, 0, false},
-                 {0, -50, 0, false}, {0, 0, 90, true}};
+    } table[] = {{0, 0, 0},   {90, 0, 0},  {0, 90, 0},   {35, 0, 0},   {0, -50, 0}, {0, 0, 90},
+                 // Two or three turns at once: the squares no longer face the viewer.
+                 {30, 40, 0}, {0, 35, 60}, {-40, 0, 25}, {25, -30, 40}};
     for (const auto& row : table)
     {
         StartFrame();
         ParticleSystem_Explosion& b = Burst(1, 1, "quarters");
         Constant(b.systemRotX, row.rx), Constant(b.systemRotY, row.ry), Constant(b.systemRotZ, row.rz);
         b.Render(0);
-        const float q = kBurstSize * 0.5f;
-        const Rgb lowerLeft = At(-q, -q, -10), upperRight = At(q, q, -10);
-        const Rgb lowerRight = At(q, -q, -10), upperLeft = At(-q, q, -10);
-        EXPECT_TRUE(Near(row.halfTurn ? upperRight : lowerLeft, {255, 0, 0})) << row.rx << " " << row.ry;
-        EXPECT_TRUE(Near(row.halfTurn ? upperLeft : lowerRight, {0, 255, 0})) << row.rx << " " << row.ry;
-        EXPECT_TRUE(Near(row.halfTurn ? lowerRight : upperLeft, {0, 0, 255})) << row.rx << " " << row.ry;
-        EXPECT_TRUE(Near(row.halfTurn ? lowerLeft : upperRight, {255, 255, 255})) << row.rx << " " << row.ry;
-        EXPECT_TRUE(Near(At(kBurstSize + 0.1, 0, -10), kBlack)) << row.rx << " " << row.ry;
+        // The corner (u, v) of the unit square is turned by Ry(-ry) Rx(-rx) Rz(rz),
+        // scaled by the size, then turned by the system's Rx(rx) Ry(ry) Rz(rz)
+        // and moved to (0, 0, -10): one turn about x or y alone cancels, one
+        // about z alone doubles.
+        const STurn square = STurn::About(1, -row.ry) * STurn::About(0, -row.rx) * STurn::About(2, row.rz);
+        const STurn system = STurn::Xyz(row.rx, row.ry, row.rz);
+        const auto at = [&](double u, double v) {
+            const std::array<double, 3> local = square * std::array<double, 3>{u * kBurstSize, v * kBurstSize, 0};
+            const std::array<double, 3> eye = system * local;
+            return At(eye[0], eye[1], eye[2] - 10);
+        };
+        const std::string turns = std::to_string(row.rx) + " " + std::to_string(row.ry) + " " + std::to_string(row.rz);
+        const double corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::array<double, 3> turned = square * std::array<double, 3>{corners[k][0], corners[k][1], 0};
+            EXPECT_NEAR(b.turnedCorners[std::size_t(k)].x, turned[0], 1e-5) << turns << " corner " << k;
+            EXPECT_NEAR(b.turnedCorners[std::size_t(k)].y, turned[1], 1e-5) << turns << " corner " << k;
+            EXPECT_NEAR(b.turnedCorners[std::size_t(k)].z, turned[2], 1e-5) << turns << " corner " << k;
+        }
+        EXPECT_TRUE(Near(at(-0.5, -0.5), {255, 0, 0})) << turns << Show(at(-0.5, -0.5));
+        EXPECT_TRUE(Near(at(0.5, -0.5), {0, 255, 0})) << turns << Show(at(0.5, -0.5));
+        EXPECT_TRUE(Near(at(-0.5, 0.5), {0, 0, 255})) << turns << Show(at(-0.5, 0.5));
+        EXPECT_TRUE(Near(at(0.5, 0.5), {255, 255, 255})) << turns << Show(at(0.5, 0.5));
+        for (const auto& [u, v] : {std::pair{1.2, 0.0}, {-1.2, 0.0}, {0.0, 1.2}, {0.0, -1.2}})
+            EXPECT_TRUE(Near(at(u, v), kBlack)) << turns << " outside at " << u << "," << v;
     }
     // The corners as the matrix turns them: (-1, 1) to (-1, 0, -1) under x 90,
     // (-1, -1) to (1, -1, 0) under z 90.
@@ -132,6 +152,7 @@ TEST_P(ParticleSystemGl, ExplosionSquaresFaceTheViewerUnderOneTurnAboutXOrY)
         EXPECT_NEAR(got.z, z, 1e-6);
         EXPECT_EQ(got.w, 1.0f);
     };
+    Constant(burst->systemRotY, 0);
     Constant(burst->systemRotZ, 0);
     Constant(burst->systemRotX, 90);
     burst->Render(0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,42 @@ protected:
     CDemo demo;
     std::vector<std::unique_ptr<CTextureEntry>> ownedTextures;
     std::vector<std::unique_ptr<CAlphabet>> ownedFonts;
+};
+
+// GL's turn by degrees about the x (0), y (1) or z (2) axis, as a matrix
+// for column vectors, worked out apart from the program's matrices.
+struct STurn
+{
+    std::array<std::array<double, 3>, 3> m{};
+
+    static STurn About(int axis, double degrees)
+    {
+        const double c = std::cos(degrees * M_PI / 180), s = std::sin(degrees * M_PI / 180);
+        if (axis == 0)
+            return {{{{1, 0, 0}, {0, c, -s}, {0, s, c}}}};
+        if (axis == 1)
+            return {{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}}};
+        return {{{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}}};
+    }
+    // Rx(x) Ry(y) Rz(z): glRotatef about x, then y, then z.
+    static STurn Xyz(double x, double y, double z) { return About(0, x) * About(1, y) * About(2, z); }
+    STurn operator*(const STurn& other) const
+    {
+        STurn product;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k)
+                    product.m[r][c] += m[r][k] * other.m[k][c];
+        return product;
+    }
+    std::array<double, 3> operator*(const std::array<double, 3>& v) const
+    {
+        std::array<double, 3> out{};
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                out[r] += m[r][k] * v[k];
+        return out;
+    }
 };
 
 inline std::string TargetLabel(const testing::TestParamInfo<bool>& info)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "effects/scene/MarchingCubesTables.h"
@@ -135,6 +136,62 @@ TEST_F(MetaballsField, SurfaceIsSevenTrianglesWhereverBallZeroIs)
         const std::vector<std::array<int, 4>> cells = {{0, 0, 0, 114}, {0, 0, 1, 247}, {0, 1, 0, 247}, {1, 0, 0, 247}};
         EXPECT_EQ(surface.cells, cells) << ballX;
     }
+}
+
+// Every vertex lies on an edge of its own cell whose two grid points lie on
+// either side of the level, where the field taken linearly along that edge
+// meets the level; a corner taken for another leaves a vertex off its edge.
+TEST_F(MetaballsField, VerticesLieWhereTheirEdgesMeetTheLevel)
+{
+    balls.balls[0].position.x = 3.0f;
+    balls.balls[0].position.z = -10.0f;
+    balls.ComputeField();
+    const auto field = [](const std::array<int, 3>& p) {
+        const double ballX[3] = {3, 0, 0}, ballZ[3] = {-10, 0, 0}, strength[3] = {10, 8, 5};
+        double sum = 0;
+        for (int b = 0; b < 3; ++b)
+            sum += strength[b] / ((p[0] - ballX[b]) * (p[0] - ballX[b]) + p[1] * p[1] + (p[2] - ballZ[b]) * (p[2] - ballZ[b]));
+        return double(float(sum));
+    };
+    int vertices = 0;
+    Structure_Metaballs::Triangle triangles[5];
+    for (int i = 0; i < 11; ++i)
+        for (int j = 0; j < 11; ++j)
+            for (int k = 0; k < 11; ++k)
+            {
+                const int origin[3] = {i, j, k};
+                const int n = balls.Polygonise(balls.Cell(i, j, k), float(i), float(j), float(k), triangles, nullptr);
+                for (int t = 0; t < n; ++t)
+                    for (const Structure_Metaballs::Point& p : triangles[t].vertices)
+                    {
+                        ++vertices;
+                        const double xyz[3] = {p.x, p.y, p.z};
+                        int along = -1, fractional = 0;
+                        std::array<int, 3> from{}, to{};
+                        for (int a = 0; a < 3; ++a)
+                        {
+                            from[a] = to[a] = int(std::lround(xyz[a]));
+                            if (std::fabs(xyz[a] - from[a]) > 1e-6)
+                            {
+                                ++fractional;
+                                along = a;
+                                from[a] = int(std::floor(xyz[a]));
+                                to[a] = from[a] + 1;
+                            }
+                        }
+                        const std::string where = std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(k);
+                        ASSERT_EQ(fractional, 1) << "not on a grid edge, in cell " << where;
+                        for (int a = 0; a < 3; ++a)
+                        {
+                            EXPECT_GE(from[a], origin[a]) << "outside cell " << where;
+                            EXPECT_LE(to[a], origin[a] + 1) << "outside cell " << where;
+                        }
+                        const double v0 = field(from), v1 = field(to);
+                        ASSERT_NE(v0 < 10, v1 < 10) << "on an edge the level does not cross, in cell " << where;
+                        EXPECT_NEAR(xyz[along] - from[along], (10 - v0) / (v1 - v0), 1e-5) << where;
+                    }
+            }
+    EXPECT_EQ(vertices, 21);
 }
 
 TEST_F(MetaballsField, EdgesMeetTheLevelWithinTheirTolerances)

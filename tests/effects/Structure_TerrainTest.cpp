@@ -56,6 +56,8 @@ protected:
         effect->name = "terrain";
         effect->sizeX = effect->sizeY = size;
         effect->numQuadsX = effect->numQuadsY = quads;
+        // The heights would otherwise follow whatever the tests before drew.
+        SeedRandom(7);
         EXPECT_TRUE(effect->Init());
         return *effect;
     }
@@ -72,10 +74,14 @@ protected:
 
 TEST_P(TerrainGl, WhiteWireframeOfTheGridTiltedBack)
 {
-    Terrain(10, 1).Render(0);
+    Structure_Terrain& terrain = Terrain(10, 1);
+    terrain.Render(0);
     const FramePixels frame;
-    const std::array<int, 2> nearLeft = Ground(0, 0, 0);
-    const std::array<int, 2> nearRight = Ground(100, 0, 0);
+    // Heights lie in 0..1 and bring a point nearer, so the grid rises from the
+    // view axis up and away, and its near corners stand widest apart.
+    const int axisRow = Ground(0, 0, 0)[1];
+    const std::array<int, 2> nearLeft = Ground(0, 0, terrain.Height(0, 0));
+    const std::array<int, 2> nearRight = Ground(100, 0, terrain.Height(10, 0));
     int white = 0;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
@@ -84,21 +90,32 @@ TEST_P(TerrainGl, WhiteWireframeOfTheGridTiltedBack)
                 continue;
             EXPECT_TRUE(Near(frame.At(x, y), {255, 255, 255}, 0)) << x << "," << y;
             ++white;
-            // Heights lie in 0..1, so the grid rises from the view axis up and away.
-            EXPECT_GE(y, nearLeft[1] - 1) << x;
+            EXPECT_GE(y, axisRow - 1) << x;
             EXPECT_GE(x, nearLeft[0] - 1) << y;
             EXPECT_LE(x, nearRight[0] + 1) << y;
         }
     EXPECT_GT(white, 1000);
-    // Lines only: the middle of a triangle stays dark, a cell corner is lit.
-    const std::array<int, 2> inside = Ground(17, 3, 0.5f);
-    EXPECT_TRUE(Near(demo_test::ReadPixel(GL_BACK, inside[0], inside[1]), {0, 0, 0}));
-    const Structure_Terrain& terrain = *effect;
+    const auto litNear = [&](const std::array<int, 2>& p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!frame.Dark(p[0] + dx, p[1] + dy))
+                    return true;
+        return false;
+    };
     const std::array<int, 2> edge = Ground(45, 0, (terrain.Height(4, 0) + terrain.Height(5, 0)) / 2);
-    int lit = 0;
-    for (int dy = -1; dy <= 1; ++dy)
-        lit += !frame.Dark(edge[0], edge[1] + dy);
-    EXPECT_GE(lit, 1) << "the near edge between points 4 and 5";
+    EXPECT_TRUE(litNear(edge)) << "the near edge between points 4 and 5";
+    // Lines only, and each quad split along the diagonal from (x, y) to
+    // (x + 1, y + 1): a quarter of the way along it is lit, while the same
+    // point of the other diagonal lies inside a triangle and stays dark.
+    for (const auto& [x, y] : {std::pair{2u, 0u}, {5u, 1u}, {7u, 3u}, {1u, 6u}})
+    {
+        const float X = 10.0f * float(x), Y = 10.0f * float(y);
+        const float h00 = terrain.Height(x, y), h11 = terrain.Height(x + 1, y + 1);
+        const float h10 = terrain.Height(x + 1, y), h01 = terrain.Height(x, y + 1);
+        EXPECT_TRUE(litNear(Ground(X + 2.5f, Y + 2.5f, 0.75f * h00 + 0.25f * h11))) << x << "," << y;
+        EXPECT_FALSE(litNear(Ground(X + 7.5f, Y + 2.5f, 0.75f * h10 + 0.25f * h01))) << x << "," << y;
+        EXPECT_FALSE(litNear(Ground(X + 2.5f, Y + 7.5f, 0.75f * h01 + 0.25f * h10))) << x << "," << y;
+    }
 }
 
 TEST_P(TerrainGl, KeepsToTheScissorBoxWhileTheFlagIsSet)

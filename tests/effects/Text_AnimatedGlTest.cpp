@@ -289,19 +289,28 @@ TEST(TextChangingInit, AppearanceSchedules)
 TEST_P(AnimatedTextGl, HiddenLettersFadeInShowingRandomLetters)
 {
     // Small random letters: the font lacks them, so they show the grey blank.
+    // A begin off the interval's multiples keeps the intervals of the effect
+    // time (the demo time here) apart from those of the time since begin.
     Text_Changing& line = Changing("AB", "left-right", 500, 1.5f, -1.5f);
-    line.begin = 1000;
-    line.Render(1250);
-    EXPECT_TRUE(Near(At(-1.5, 0, kDepth), {100, 100, 100})) << Show(At(-1.5, 0, kDepth)); // 250 / 500
-    EXPECT_TRUE(Near(At(0, 0, kDepth), {50, 50, 50})) << Show(At(0, 0, kDepth));         // 250 / 1000
-    StartFrame();
-    line.Render(1580); // A's time has passed, but no new interval: still a random letter
-    EXPECT_TRUE(Near(At(-1.5, 0, kDepth), {200, 200, 200})) << Show(At(-1.5, 0, kDepth));
-    EXPECT_TRUE(Near(At(0, 0, kDepth), {116, 116, 116})) << Show(At(0, 0, kDepth));
-    StartFrame();
-    line.Render(2001); // a new interval at 1000 ms after begin: both have appeared
-    EXPECT_TRUE(Near(At(-1.5, 0, kDepth), {255, 0, 0})) << Show(At(-1.5, 0, kDepth));
-    EXPECT_TRUE(Near(At(0, 0, kDepth), {0, 255, 0})) << Show(At(0, 0, kDepth));
+    line.begin = 1040;
+    const struct
+    {
+        int32_t t;
+        Rgb a, b;
+    } frames[] = {
+        {1290, {100, 100, 100}, {50, 50, 50}},   // 250 ms after begin: 250 / 500 and 250 / 1000
+        {1595, {200, 200, 200}, {111, 111, 111}}, // A's time has passed, but no new interval: still a random letter
+        {1605, {255, 0, 0}, {113, 113, 113}},     // phase 95 to 5: a new interval, though 555 to 565 after begin
+        {2045, {255, 0, 0}, {200, 200, 200}},     // B's time has passed; phase 5 to 45 begins no interval
+        {2101, {255, 0, 0}, {0, 255, 0}},         // phase 45 to 1: both have appeared
+    };
+    for (const auto& frame : frames)
+    {
+        StartFrame();
+        line.Render(frame.t);
+        EXPECT_TRUE(Near(At(-1.5, 0, kDepth), frame.a)) << frame.t << Show(At(-1.5, 0, kDepth));
+        EXPECT_TRUE(Near(At(0, 0, kDepth), frame.b)) << frame.t << Show(At(0, 0, kDepth));
+    }
 }
 
 TEST_P(AnimatedTextGl, OnlyHiddenLettersDrawRandomNumbers)
