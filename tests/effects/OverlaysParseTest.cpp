@@ -126,8 +126,9 @@ TEST_P(OverlaysHostileGl, ScriptValuesThatWouldHangOrCrashGiveADefinedPicture)
         std::vector<Probe> probes;
     } table[] = {
         {"Overlays_Bitmapsequence", quad + "interval = 100", "Overlays_Bitmapsequence \"probe\": no frame given", {}},
-        {"Overlays_Bitmapsequence", quad + "interval = 100 frame = \"red\" frame = \"missing\"",
-         "Overlays_Bitmapsequence \"probe\": no texture \"missing\"", {}},
+        // Names are looked up while rendering; a missing one draws nothing.
+        {"Overlays_Bitmapsequence", quad + "interval = 1 frame = \"missing\" frame = \"missing\"", nullptr,
+         {{256, 256, black}}},
         {"Overlays_Bitmapsequence", quad + "interval = 0 frame = \"red\"", nullptr, {{256, 256, red}}},
         {"Overlays_Bitmapsequence", quad + "interval = -25 frame = \"red\"", nullptr, {{256, 256, red}}},
         {"Overlays_Bitmapsequence", quad + "interval = 0.5 frame = \"red\"", nullptr, {{256, 256, red}}},
