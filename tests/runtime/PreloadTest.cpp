@@ -458,10 +458,15 @@ TEST_F(PreloadTexturesTest, ABitmapSequenceOfGlyphsPreloadsAndShowsThem)
                 "frame = \"alphabet_block_numbers_1\" }\n");
     for (const char* digit : {"3", "2", "1"})
         Image(std::string("data/fonts/block/numbers/") + digit + ".png", 4);
-    scratch.dir.Write("data/fonts/block.txt", "{ char = \"3\" char = \"2\" char = \"1\" }");
+    scratch.dir.Write("data/fonts/block.txt",
+                      "{ char = \"3\" width = 1 char = \"2\" width = 1 char = \"1\" width = 1 }");
 
-    ASSERT_TRUE(demo.Preload());
-    EXPECT_TRUE(boxes.shown.empty()) << BoxTexts().front();
+    const bool preloaded = demo.Preload();
+    std::string log;
+    for (const std::string& line : Log())
+        log += line + "\n";
+    ASSERT_TRUE(preloaded) << log;
+    EXPECT_TRUE(boxes.shown.empty());
     ASSERT_EQ(demo.effects.count("countdown"), 1u);
     ASSERT_EQ(demo.textures.count("alphabet_block_numbers_3"), 1u);
 
