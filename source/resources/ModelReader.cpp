@@ -114,9 +114,12 @@ std::unique_ptr<CSceneNode> CScene::ReadNode(CStream& stream, CScene* owner, int
         throw "truncated node \"" + name + "\"";
     if (endTag != kEndTag)
     {
-        // The node and its children are left out; the caller reads its next
-        // child from here.
-        dropped.push_back("node \"" + name + "\" left out: wrong end tag" + At(stream));
+        // Only the node is left out: the caller reads its next child from
+        // here, so the node's own children take the places of the caller's.
+        std::string line = "node \"" + name + "\" left out: wrong end tag" + At(stream);
+        if (childCount > 0)
+            line += "; its children are read as the next children of its parent";
+        dropped.push_back(line);
         return nullptr;
     }
     if (typeSize != dataSize)

@@ -14,8 +14,9 @@ class CStream;
 //
 // The reader trusts nothing in the file: counts are checked against the bytes
 // left before anything is allocated, indices against the arrays they index,
-// and nesting is capped. A node whose end tag is wrong is left out with its
-// children, and reading goes on right after that tag (dropped tells which).
+// and nesting is capped. A node whose end tag is wrong is left out alone and
+// reading goes on right after that tag, so its children are read as its
+// parent's next children (dropped tells which node).
 // Any other damage rejects the whole file, as does a root left out: the
 // scene then holds no materials and no root, and error tells why.
 class CScene

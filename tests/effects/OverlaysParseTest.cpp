@@ -127,8 +127,9 @@ TEST_P(OverlaysHostileGl, ScriptValuesThatWouldHangOrCrashGiveADefinedPicture)
         std::vector<Probe> probes;
     } table[] = {
         {"Overlays_Bitmapsequence", quad + "interval = 100", "Overlays_Bitmapsequence \"probe\": no frame given", {}},
-        {"Overlays_Bitmapsequence", quad + "interval = 100 frame = \"red\" frame = \"missing\"",
-         "Overlays_Bitmapsequence \"probe\": no texture \"missing\"", {}},
+        // Names are looked up while rendering; a missing one draws nothing.
+        {"Overlays_Bitmapsequence", quad + "interval = 1 frame = \"missing\" frame = \"missing\"", nullptr,
+         {{256, 256, black}}},
         {"Overlays_Bitmapsequence", quad + "interval = 0 frame = \"red\"", nullptr, {{256, 256, red}}},
         {"Overlays_Bitmapsequence", quad + "interval = -25 frame = \"red\"", nullptr, {{256, 256, red}}},
         {"Overlays_Bitmapsequence", quad + "interval = 0.5 frame = \"red\"", nullptr, {{256, 256, red}}},
@@ -151,15 +152,17 @@ TEST_P(OverlaysHostileGl, ScriptValuesThatWouldHangOrCrashGiveADefinedPicture)
         {"Overlays_Dots",
          "alpha = 1 horizontalSize = 4 verticalSize = 4 horizontalDistance = " + huge + " verticalDistance = " + huge,
          nullptr, {{0, 0, {191, 191, 191}}, {8, 8, black}}},
-        // Negative counts have no end; huge ones a pitch that stops moving.
+        // Counts of 0 and below have no end and draw nothing. Huge ones pile
+        // their bars up until the running position stops growing: a pitch of
+        // 5e-28 pixel stops within column 0, one of 5e-6 pixel at row 128.
         {"Overlays_Grid", "alpha = 1 numLinesX = 0 numLinesY = -4 lineRelSizeX = 0.1 lineRelSizeY = 0.1", nullptr,
          {{0, 0, black}, {100, 300, black}}},
         {"Overlays_Grid", "alpha = 1 numLinesX = -" + huge + " numLinesY = 0.5 lineRelSizeX = 0 lineRelSizeY = 0",
          nullptr, {{0, 0, white}, {0, 1, black}}},
         {"Overlays_Grid", "alpha = 0.5 numLinesX = " + huge + " numLinesY = 0 lineRelSizeX = 0 lineRelSizeY = 0",
-         nullptr, {{0, 0, {128, 128, 128}}, {255, 300, {128, 128, 128}}, {511, 511, {128, 128, 128}}}},
+         nullptr, {{0, 0, white}, {0, 300, white}, {1, 300, black}, {511, 511, black}}},
         {"Overlays_Grid", "alpha = 0.5 numLinesX = 0 numLinesY = 100000000 lineRelSizeX = 0 lineRelSizeY = 0", nullptr,
-         {{7, 0, {128, 128, 128}}, {300, 511, {128, 128, 128}}}},
+         {{7, 0, white}, {300, 100, white}, {300, 140, black}, {300, 511, black}}},
     };
     for (const auto& row : table)
     {

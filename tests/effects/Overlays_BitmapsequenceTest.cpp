@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "effects/OverlayFixture.h"
 #include "effects/screen/Overlays_Bitmapsequence.h"
+#include "runtime/Log.h"
 
 using namespace overlay_test;
 
@@ -28,7 +30,7 @@ protected:
     {
         StartFrame();
         sequence.Render(time);
-        return Pixel(kW / 2, kH / 2);
+        return Pixel(kSide / 2, kSide / 2);
     }
 };
 
@@ -82,6 +84,56 @@ TEST_P(BitmapsequenceGl, OnePictureShowsThroughoutAndNamesMayRepeat)
     }
 }
 
+TEST_P(BitmapsequenceGl, GlyphTexturesThatArriveAfterInitArePictures)
+{
+    // A countdown of a font's glyphs: Init runs before the alphabets add
+    // their glyph textures, as in preload.
+    auto sequence = Make<Overlays_Bitmapsequence>(std::string(kUnitQuad) +
+                                                  "alpha = 1 interval = 100 frame = \"digits_3\" "
+                                                  "frame = \"digits_2\" frame = \"digits_1\"");
+    EXPECT_EQ(sequence->numFrames, 3u);
+    Font("digits", {{'3', 1, kRed}, {'2', 1, kGreen}, {'1', 1, kBlue}});
+    const Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    for (int t = 0; t < 300; t += 50)
+    {
+        const Rgb got = CentreAfter(*sequence, t);
+        EXPECT_TRUE(Near(got, colours[t / 100])) << "t " << t << ": " << Show(got);
+    }
+}
+
+TEST_P(BitmapsequenceGl, APictureTheTextureMapLacksDrawsNothingAndIsLoggedOnce)
+{
+    demo_test::ScratchDir scratch;
+    delete demo.log;
+    demo.log = new CLog(true, "demoLog.txt");
+    SolidTexture("a", kRed);
+    SolidTexture("b", kGreen);
+    auto sequence = Make<Overlays_Bitmapsequence>(std::string(kUnitQuad) +
+                                                  "alpha = 1 interval = 100 frame = \"a\" frame = \"nowhere\" "
+                                                  "frame = \"b\"");
+    // Two rounds; the lower picture stays where "nowhere" is due.
+    const Rgb colours[] = {{255, 0, 0}, {51, 51, 51}, {0, 255, 0}};
+    for (int t = 0; t < 600; t += 10)
+    {
+        demo.currentTime = t;
+        StartFrame(0.2f, 0.2f, 0.2f);
+        sequence->Render(t);
+        const Rgb got = Pixel(kSide / 2, kSide / 2);
+        EXPECT_TRUE(Near(got, colours[(t / 100) % 3])) << "t " << t << ": " << Show(got);
+        if ((t / 100) % 3 == 1)
+        {
+            ExpectLeftState();
+            EXPECT_FALSE(glIsEnabled(demo.textureTarget));
+        }
+    }
+    demo.EndPlaybackErrorRepeats();
+    demo.log->Close();
+    EXPECT_EQ(demo_test::Lines(scratch.dir.Read("demoLog.txt")),
+              (std::vector<std::string>{" Error while playing demo (100ms): Effect name: \"probe\" -> "
+                                        "Overlays_Bitmapsequence \"probe\": no texture \"nowhere\"",
+                                        " The same error came 19 more times, the last at 490ms."}));
+}
+
 TEST_P(BitmapsequenceGl, QuadIsScaledAfterItsRotationsAndMoved)
 {
     SolidTexture("red", kRed);
@@ -117,6 +169,81 @@ TEST_P(BitmapsequenceGl, QuadIsScaledAfterItsRotationsAndMoved)
             EXPECT_TRUE(Near(At(p.x, p.y, p.z), {255, 0, 0})) << row.keys << " at " << p.x << ", " << p.y;
         for (const Point& p : row.outside)
             EXPECT_TRUE(Near(At(p.x, p.y, p.z), kBlack)) << row.keys << " at " << p.x << ", " << p.y;
+    }
+}
+
+// Where point (u, v) of the 2 x 2 quad lies in the eye's frame: turned about
+// z, then y, then x, scaled along the screen's x and y, then moved 4 units
+// away and by (x, y, z).
+struct Placement
+{
+    double x, y, z, width, height, angleX, angleY, angleZ;
+};
+
+std::array<double, 3> EyePoint(const Placement& q, double u, double v)
+{
+    const double degrees = 3.14159265358979323846 / 180;
+    double p[3] = {u, v, 0};
+    const auto turn = [&](int a, int b, double angle) {
+        const double c = std::cos(angle * degrees), s = std::sin(angle * degrees);
+        const double pa = p[a], pb = p[b];
+        p[a] = c * pa - s * pb;
+        p[b] = s * pa + c * pb;
+    };
+    turn(0, 1, q.angleZ); // x towards y
+    turn(2, 0, q.angleY); // z towards x
+    turn(1, 2, q.angleX); // y towards z
+    return {q.x + q.width * p[0], q.y + q.height * p[1], q.z - 4 + p[2]};
+}
+
+TEST_P(BitmapsequenceGl, QuadTurnsAboutZThenYThenXBeforeItIsScaled)
+{
+    // Quarters red, green, blue, white from the lower left: each probe of
+    // the quad shows the quarter it lies in, and points beyond its edges
+    // show nothing. Another order of the turns, another sign of an angle or
+    // the scale taken before the turns moves several probes into other
+    // quarters or off the quad.
+    QuadrantTexture("quarters", {kRed, kGreen, kBlue, kWhite});
+    const Placement table[] = {
+        {0, 0, 0, 1.5, 1, 50, 0, 75},
+        {0, 0, 0, 1.5, 1, 50, 50, 75},
+    };
+    const double grid[] = {-0.8, -0.4, 0.4, 0.8};
+    std::vector<std::array<double, 2>> inside, outside;
+    for (double u : grid)
+        for (double v : grid)
+            inside.push_back({u, v});
+    for (double far : {-1.2, 1.2})
+        for (double near : {-0.6, 0.6})
+        {
+            outside.push_back({far, near});
+            outside.push_back({near, far});
+        }
+    for (const Placement& q : table)
+    {
+        const std::string label = "angles " + std::to_string(q.angleX) + ", " + std::to_string(q.angleY) + ", " +
+                                  std::to_string(q.angleZ);
+        auto sequence = Make<Overlays_Bitmapsequence>(
+            "x = " + std::to_string(q.x) + " y = " + std::to_string(q.y) + " z = " + std::to_string(q.z) +
+            " width = " + std::to_string(q.width) + " height = " + std::to_string(q.height) +
+            " angleX = " + std::to_string(q.angleX) + " angleY = " + std::to_string(q.angleY) +
+            " angleZ = " + std::to_string(q.angleZ) + " alpha = 1 interval = 100 frame = \"quarters\"");
+        StartFrame();
+        sequence->Render(0);
+        for (const auto& [u, v] : inside)
+        {
+            const Rgb expected = u < 0 ? (v < 0 ? Rgb{255, 0, 0} : Rgb{0, 0, 255})
+                                       : (v < 0 ? Rgb{0, 255, 0} : Rgb{255, 255, 255});
+            const std::array<double, 3> p = EyePoint(q, u, v);
+            const Rgb got = At(p[0], p[1], p[2]);
+            EXPECT_TRUE(Near(got, expected)) << label << ": quad point " << u << ", " << v << " " << Show(got);
+        }
+        for (const auto& [u, v] : outside)
+        {
+            const std::array<double, 3> p = EyePoint(q, u, v);
+            const Rgb got = At(p[0], p[1], p[2]);
+            EXPECT_TRUE(Near(got, kBlack)) << label << ": beyond the quad at " << u << ", " << v << " " << Show(got);
+        }
     }
 }
 
@@ -173,13 +300,13 @@ TEST_P(BitmapsequenceGl, LeavesItsTransformAndHonoursTheScissorFlag)
     glTranslatef(5, 0, 0);
     const GLint depth = Integer(GL_MODELVIEW_STACK_DEPTH);
     glBlendFunc(GL_ONE, GL_ONE);
-    glScissor(0, 0, kW / 2, kH);
+    glScissor(0, 0, kSide / 2, kSide);
     demo.scissorActive = true;
     // Centred on the frame for the clipping check.
     sequence->x.value = 0, sequence->y.value = 0, sequence->z.value = -1;
     sequence->Render(0);
-    EXPECT_TRUE(Near(Pixel(kW / 2 - 20, kH / 2), {191, 191, 191})) << Show(Pixel(kW / 2 - 20, kH / 2));
-    EXPECT_TRUE(Near(Pixel(kW / 2 + 20, kH / 2), kBlack));
+    EXPECT_TRUE(Near(Pixel(kSide / 2 - 20, kSide / 2), {191, 191, 191})) << Show(Pixel(kSide / 2 - 20, kSide / 2));
+    EXPECT_TRUE(Near(Pixel(kSide / 2 + 20, kSide / 2), kBlack));
     ExpectLeftState();
     EXPECT_FALSE(glIsEnabled(demo.textureTarget));
     EXPECT_EQ(CurrentColour(), (std::array<float, 4>{1, 1, 1, 0.75f}));

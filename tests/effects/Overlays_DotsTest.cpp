@@ -14,7 +14,7 @@ using namespace overlay_test;
 namespace
 {
 
-class DotsGl : public OverlayGl
+class DotsGl : public FlatOverlayGl
 {
 protected:
     // The lit columns of one row.
@@ -53,7 +53,7 @@ TEST_P(DotsGl, DotGridOverTheWholeAreaLightsEveryEvenPixel)
 
 TEST_P(DotsGl, DotGridStartsAtTheTruncatedEdgeAndUsesItsOwnAlpha)
 {
-    // Edges in pixels of the 512-pixel side: x = px / 512 exactly.
+    // Edges in pixels of the 512-pixel width: x = px / 512 exactly.
     const struct
     {
         const char* keys;
@@ -85,10 +85,38 @@ TEST_P(DotsGl, DotGridStartsAtTheTruncatedEdgeAndUsesItsOwnAlpha)
     }
 }
 
+TEST_P(DotsGl, DotGridRowsAreFractionsOfTheHeight)
+{
+    // Edges in pixels of the 256-pixel height: y = py / 256 exactly.
+    const struct
+    {
+        const char* keys;
+        std::vector<int> rows; // lit rows of column 100
+    } table[] = {
+        {"y = 0.5 sizeY = 0.0625", {128, 130, 132, 134, 136, 138, 140, 142}}, // 128 .. 144
+        {"y = 0.1962890625 sizeY = 0.0390625", {50, 52, 54, 56, 58, 60}},     // 50.25 .. 60.25
+        {"y = 0.98046875 sizeY = 1", {251, 253, 255}},                        // past the top
+    };
+    for (const auto& row : table)
+    {
+        auto grid = Make<Overlays_DotGrid>(std::string("alpha = 1 x = 0 sizeX = 1 ") + row.keys);
+        StartFrame();
+        grid->Render(0);
+        const std::vector<Rgb> frame = Frame();
+        std::vector<int> rows;
+        for (int y = 0; y < kH; ++y)
+            if (!IsBlack(FrameAt(frame, 100, y)))
+                rows.push_back(y);
+        EXPECT_EQ(rows, row.rows) << row.keys;
+        EXPECT_EQ(LitColumns(frame, row.rows[0]).size(), std::size_t(kW / 2)) << row.keys;
+    }
+}
+
 TEST_P(DotsGl, DotsAreARimAndAnInsetInsideBlendedTwice)
 {
     // Size 6 every 20 pixels: outer quads from c - 3 to c + 3, inner ones
-    // from c - 2 to c + 2; the lattice starts at the lower-left corner.
+    // from c - 2 to c + 2; the lattice starts at the lower-left corner and
+    // its last dot lies at (500, 240) of the 512 x 256 area.
     auto dots = Make<Overlays_Dots>(
         "alpha = 1 horizontalSize = 6 verticalSize = 6 horizontalDistance = 20 verticalDistance = 20");
     dots->Render(0);
@@ -97,7 +125,8 @@ TEST_P(DotsGl, DotsAreARimAndAnInsetInsideBlendedTwice)
         int x, y, level;
     } probes[] = {{20, 20, 192}, {21, 21, 192}, {18, 20, 192}, {17, 20, 128}, {22, 20, 128}, {20, 17, 128},
                   {20, 22, 128}, {16, 20, 0},   {23, 20, 0},   {20, 23, 0},   {0, 0, 192},   {1, 1, 192},
-                  {2, 0, 128},   {3, 0, 0},     {0, 3, 0},     {500, 500, 192}, {60, 40, 192}, {70, 40, 0}};
+                  {2, 0, 128},   {3, 0, 0},     {0, 3, 0},     {500, 240, 192}, {60, 40, 192}, {70, 40, 0},
+                  {500, 242, 128}, {502, 240, 128}, {500, 243, 0}, {503, 240, 0}};
     for (const auto& p : probes)
         EXPECT_TRUE(Near(Pixel(p.x, p.y), {p.level, p.level, p.level}))
             << "(" << p.x << ", " << p.y << ") " << Show(Pixel(p.x, p.y));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -274,6 +275,45 @@ TEST_P(PiecesGl, CellExplosionFadesItsCellsOverThePlaneOfTheFirstBuffer)
     EXPECT_TRUE(Shows(W / 20, H / 4, clear));
 }
 
+TEST_P(PiecesGl, CellExplosionWithANegativeAspectRatioMirrorsThePlane)
+{
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    const Rgb clear{51, 102, 153};
+    // The plane runs from its right edge leftwards, so the left half of each
+    // picture shows on the right; cells fly as on the plane of 1.333.
+    auto mirrored = Make<Transition_CellExplosion>("texture01 = 0 texture02 = 1 numCellsX = 4 numCellsY = 3 "
+                                                   "aspectRatio = -1.333 minZ = -3 maxZ = 1 seed = 5");
+    const struct
+    {
+        float alpha;
+        Rgb lowerLeft, upperRight;
+    } table[] = {
+        {0, kWhite, kBlue},
+        {1, kRed, kGreen},
+    };
+    for (const auto& row : table)
+    {
+        mirrored->alpha.value = row.alpha;
+        mirrored->Render(0);
+        EXPECT_TRUE(Shows(W / 4, H / 4, row.lowerLeft)) << row.alpha;
+        EXPECT_TRUE(Shows(3 * W / 4, 3 * H / 4, row.upperRight)) << row.alpha;
+    }
+    auto fade = Make<Transition_CellExplosion>("texture01 = 0 texture02 = 1 numCellsX = 4 numCellsY = 3 "
+                                               "aspectRatio = -1.333 minZ = 0 maxZ = 0 seed = 5 alpha = 0.5");
+    fade->Render(0);
+    EXPECT_TRUE(Shows(W / 4, H / 4, {255, 128, 128}));
+    EXPECT_TRUE(Shows(3 * W / 4, 3 * H / 4, {0, 128, 128}));
+
+    // A square plane leaves cleared margins at the sides, mirrored or not.
+    auto square = Make<Transition_CellExplosion>("texture01 = 0 texture02 = 1 numCellsX = 4 numCellsY = 3 "
+                                                 "aspectRatio = -1 minZ = -3 maxZ = 1 seed = 5 alpha = 0");
+    square->Render(0);
+    EXPECT_TRUE(Shows(W / 5, H / 2, kWhite));
+    EXPECT_TRUE(Shows(W - W / 5, H / 2, kBlue));
+    EXPECT_TRUE(Shows(W / 20, H / 2, clear));
+    EXPECT_TRUE(Shows(W - W / 20, H / 2, clear));
+}
+
 TEST_P(PiecesGl, CellExplosionRepeatsItsSeededLayoutAndLeavesTheGeneratorSeeded)
 {
     const std::string keys = "texture01 = 0 texture02 = 1 numCellsX = 16 numCellsY = 12 aspectRatio = 1.333 "
@@ -423,10 +463,19 @@ TEST_P(PiecesGl, HostileValuesAreInitErrorsOrDrawTheLowerPictureAlone)
                                                           "texture02 = 1"); }, "", kRed},
         {[&] { return MakeParsed<Transition_CellExplosion>("texture01 = 5"); },
          "Transition_CellExplosion \"probe\": texture buffer index 5 outside 0..1", {}},
+        // Widths that make the cells' texture width NaN.
         {[&] { return MakeParsed<Transition_CellExplosion>("aspectRatio = 0"); },
-         "Transition_CellExplosion \"probe\": aspectRatio 0 is not above 0", {}},
-        {[&] { return MakeParsed<Transition_CellExplosion>("aspectRatio = -1.5"); },
-         "Transition_CellExplosion \"probe\": aspectRatio -1.5 is not above 0", {}},
+         "Transition_CellExplosion \"probe\": aspectRatio 0 is 0 or not finite", {}},
+        {[&] { return MakeParsed<Transition_CellExplosion>("aspectRatio = -" + std::string(40, '9')); },
+         "Transition_CellExplosion \"probe\": aspectRatio -inf is 0 or not finite", {}},
+        {[&] {
+             auto effect = MakeParsed<Transition_CellExplosion>("");
+             effect->aspectRatio = std::nanf("");
+             return effect;
+         },
+         "Transition_CellExplosion \"probe\": aspectRatio nan is 0 or not finite", {}},
+        // A negative width mirrors the plane: buffer 0 still shows at alpha 1.
+        {[&] { return MakeParsed<Transition_CellExplosion>("aspectRatio = -1.5 alpha = 1"); }, "", kRed},
         {[&] { return MakeParsed<Transition_CellExplosion>("numCellsX = 65536 numCellsY = 65536"); },
          "Transition_CellExplosion \"probe\": numCellsX 65536 is above the limit 4096", {}},
         {[&] { return MakeParsed<Transition_CellExplosion>("numCellsY = 4097"); },

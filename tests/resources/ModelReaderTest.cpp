@@ -255,7 +255,9 @@ TEST(ModelReader, NodeWithAWrongEndTagIsLeftOutAndReadingGoesOn)
         EXPECT_EQ(ChildNames(*loaded.root->GetChild(1)), std::vector<std::string>{"Quad"});
         EXPECT_EQ(loaded.scene.materials.size(), 2u);
         ASSERT_EQ(loaded.scene.dropped.size(), 1u);
-        EXPECT_NE(loaded.scene.dropped[0].find("\"Light01\""), std::string::npos) << loaded.scene.dropped[0];
+        const std::string& line = loaded.scene.dropped[0];
+        EXPECT_EQ(line.rfind("node \"Light01\" left out: wrong end tag at byte ", 0), 0u) << line;
+        EXPECT_EQ(line.find(';'), std::string::npos) << "a leaf has no children to place: " << line;
     }
     // A parent: its children are not read as its own; the next record after
     // its end tag (its mesh) is the root's next child, and the root's count
@@ -268,7 +270,13 @@ TEST(ModelReader, NodeWithAWrongEndTagIsLeftOutAndReadingGoesOn)
         ASSERT_NE(loaded.root, nullptr) << loaded.scene.error;
         EXPECT_EQ(ChildNames(*loaded.root), (std::vector<std::string>{"Camera01", "Light01", "Quad"}));
         EXPECT_EQ(loaded.root->GetChild(2)->parent, loaded.root);
-        EXPECT_EQ(loaded.scene.dropped.size(), 1u);
+        ASSERT_EQ(loaded.scene.dropped.size(), 1u);
+        // The line says where the children went.
+        const std::string& line = loaded.scene.dropped[0];
+        EXPECT_EQ(line.rfind("node \"Group\" left out: wrong end tag at byte ", 0), 0u) << line;
+        const std::string tail = "; its children are read as the next children of its parent";
+        EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+            << line;
     }
 }
 

@@ -446,6 +446,44 @@ TEST_F(PreloadTexturesTest, LoadsAlphabetsModelTexturesAndTexturesWithTheBar)
     EXPECT_EQ(width, 0.5f);
 }
 
+TEST_F(PreloadTexturesTest, ABitmapSequenceOfGlyphsPreloadsAndShowsThem)
+{
+    // A countdown of an alphabet's glyphs: the glyph textures only arrive
+    // after every effect's Init.
+    WriteScript("alphabet { name = \"block\" path = \"data\\fonts\\block\" extension = \"png\" "
+                "specs = \"data/fonts/block.txt\" }\n"
+                "effect(\"Overlays_Bitmapsequence\") { name = \"countdown\" begin = 0 end = 3000 layer = 1 "
+                "interval = 1000 x = 0 y = 0 z = 0 width = 1 height = 1 angleX = 0 angleY = 0 angleZ = 0 alpha = 1 "
+                "frame = \"alphabet_block_numbers_3\" frame = \"alphabet_block_numbers_2\" "
+                "frame = \"alphabet_block_numbers_1\" }\n");
+    for (const char* digit : {"3", "2", "1"})
+        Image(std::string("data/fonts/block/numbers/") + digit + ".png", 4);
+    scratch.dir.Write("data/fonts/block.txt",
+                      "{ char = \"3\" width = 1 char = \"2\" width = 1 char = \"1\" width = 1 }");
+
+    const bool preloaded = demo.Preload();
+    std::string log;
+    for (const std::string& line : Log())
+        log += line + "\n";
+    ASSERT_TRUE(preloaded) << log;
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(demo.effects.count("countdown"), 1u);
+    ASSERT_EQ(demo.textures.count("alphabet_block_numbers_3"), 1u);
+
+    glViewport(0, 0, 256, 256);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 1.333, 1, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    demo.effects.at("countdown")->Render(0);
+    EXPECT_TRUE(ColorNear(ReadPixel(128, 128), Rgba{10, 200, 30, 255}, 2, true));
+    for (auto& [name, effect] : demo.effects)
+        delete effect;
+    demo.effects.clear();
+}
+
 TEST_F(PreloadTexturesTest, WithoutTexturesOrModelsTheMusicStepDrawsAnEmptyBar)
 {
     WriteScript("");

@@ -17,9 +17,8 @@ bool Overlays_Bitmapsequence::Init()
     numFrames = static_cast<uint32_t>(frames.size());
     if (numFrames == 0)
         throw "Overlays_Bitmapsequence \"" + name + "\": no frame given";
-    frameEntries.clear();
-    for (const std::string& frame : frames)
-        frameEntries.push_back(FindNamed(demo->textures, frame, "Overlays_Bitmapsequence", "texture"));
+    // The names are looked up while rendering: glyph textures of the
+    // alphabets only arrive after every effect's Init.
     return true;
 }
 
@@ -35,13 +34,25 @@ void Overlays_Bitmapsequence::Render(int32_t time)
               angleY.Evaluate(t), angleZ.Evaluate(t));
 
     BeginBlending();
-    CTextureEntry* entry = frameEntries[currentFrame];
-    entry->Bind(t);
-    ScissorOn(demo);
-    glColor4f(1, 1, 1, alpha.Evaluate(t));
-    DrawQuad(-1, -1, 1, 1, 0, 0, 1, 1);
-    ScissorOff(demo);
-    entry->Unbind();
+    const std::string& frame = frames[currentFrame];
+    const auto found = demo->textures.find(frame);
+    if (found != demo->textures.end() && found->second)
+    {
+        CTextureEntry* entry = found->second;
+        entry->Bind(t);
+        ScissorOn(demo);
+        glColor4f(1, 1, 1, alpha.Evaluate(t));
+        DrawQuad(-1, -1, 1, 1, 0, 0, 1, 1);
+        ScissorOff(demo);
+        entry->Unbind();
+    }
+    else if (demo->log)
+    {
+        // The picture is left out and the rest of the frame goes on; the
+        // playback log writes a failure that comes back frame after frame once.
+        const std::string message = "Overlays_Bitmapsequence \"" + name + "\": no texture \"" + frame + "\"";
+        demo->LogPlaybackError(EffectFailureText(name, &message));
+    }
     EndBlending();
 }
 

@@ -7,8 +7,6 @@
 #include "runtime/Effect.h"
 #include "script/CurveValue.h"
 
-class CTextureEntry;
-
 // A flip-book: the named textures in turn on one quad in the frame's
 // perspective, the next one each interval, the first again after the last.
 class Overlays_Bitmapsequence : public CEffect
@@ -16,9 +14,10 @@ class Overlays_Bitmapsequence : public CEffect
 public:
     explicit Overlays_Bitmapsequence(CDemo* demo);
 
-    // Throws when no frame is given or the texture map lacks a frame's name.
+    // Throws when no frame is given.
     bool Init() override;
-    // Leaves the quad's transform in the model-view matrix.
+    // Leaves the quad's transform in the model-view matrix. A picture whose
+    // name the texture map lacks draws nothing and goes to the playback log.
     void Render(int32_t time) override;
     bool Parse(CTokenizer& tokenizer) override;
 
@@ -31,5 +30,4 @@ public:
     uint32_t numFrames = 0;
     uint32_t currentFrame = 0;
     CIntervalStep step; // starts at phase 0: the first frame shows the first picture
-    std::vector<CTextureEntry*> frameEntries; // the driver's, one per name of frames
 };

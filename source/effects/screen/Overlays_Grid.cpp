@@ -17,30 +17,55 @@ int32_t BarThickness(float relSize, int32_t size)
     return std::max(1, TruncToInt32(relSize * static_cast<double>(size)));
 }
 
-// The distance between bars, or 0 for no bars. A count of 0 or below never
-// ends the bar loop, nor does one so large that the pitch stops moving the
-// position; more bars than pixels are one a pixel.
+// The distance between bars, or a negative value for no bars: a count of 0
+// or below (or NaN) would never end the bar loop.
 float BarPitch(float count, int32_t size)
 {
     if (!(count > 0) || size <= 0)
-        return 0;
-    return static_cast<float>(size) / std::min(count, static_cast<float>(size));
+        return -1;
+    return static_cast<float>(size) / count;
 }
 
+// Bars of one colour blend each pixel they cover by one and the same step,
+// which moves a colour channel of 8 bits only upwards, at most 255 times,
+// and never again once a pass leaves it: copies of one bar beyond this many
+// show nothing more, however many bars more than pixels the count asks for.
+constexpr int32_t kMaxSamePasses = 256;
+
 // Bar positions are the running single-precision sum of the pitch; each sum
-// is compared with the end in double precision before it is stored.
+// is compared with the end in double precision before it is stored. More
+// bars than pixels overlap and blend again. The loop ends early only where
+// the stored position stops growing, since it would never reach the end.
 template <class DrawBar>
-void DrawBars(float pitch, int32_t size, DrawBar drawBar)
+void DrawBars(float pitch, int32_t size, int32_t thickness, DrawBar drawBar)
 {
-    if (!(pitch > 0))
+    if (!(pitch >= 0))
         return;
     float p = 0;
     double next = 0;
+    // The pixel the bars start at and the position where that changes: p
+    // never falls below 0, so bars that start at one pixel end at one too.
+    int32_t start = 0;
+    double nextPixel = 0;
+    int32_t passes = 0;
     while (next < size)
     {
-        drawBar(p);
+        if (p >= nextPixel)
+        {
+            start = TruncToInt32(p);
+            nextPixel = start + 1.0;
+            passes = 0;
+        }
+        if (passes < kMaxSamePasses)
+        {
+            ++passes;
+            drawBar(start, TruncToInt32(start + static_cast<double>(thickness)));
+        }
         next = p + static_cast<double>(pitch);
-        p = static_cast<float>(next);
+        const float moved = static_cast<float>(next);
+        if (!(moved > p))
+            break;
+        p = moved;
     }
 }
 
@@ -67,12 +92,8 @@ void Overlays_Grid::Render(int32_t time)
 
     BeginOverlay(demo, w, h);
     glColor4f(1, 1, 1, alpha.Evaluate(t));
-    DrawBars(pitchX, w, [&](float p) {
-        DrawPlainQuad(TruncToInt32(p), 0, TruncToInt32(p + static_cast<double>(lineW)), h);
-    });
-    DrawBars(pitchY, h, [&](float p) {
-        DrawPlainQuad(0, TruncToInt32(p), w, TruncToInt32(p + static_cast<double>(lineH)));
-    });
+    DrawBars(pitchX, w, lineW, [&](int32_t x0, int32_t x1) { DrawPlainQuad(x0, 0, x1, h); });
+    DrawBars(pitchY, h, lineH, [&](int32_t y0, int32_t y1) { DrawPlainQuad(0, y0, w, y1); });
     EndOverlay(demo);
 }
 

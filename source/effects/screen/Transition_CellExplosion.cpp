@@ -1,5 +1,6 @@
 #include "effects/screen/Transition_CellExplosion.h"
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -20,11 +21,12 @@ bool Transition_CellExplosion::Init()
     const std::string effect = "Transition_CellExplosion \"" + name + "\"";
     buffer01 = TextureBufferAt(demo, texture01, effect);
     buffer02 = TextureBufferAt(demo, texture02, effect);
-    // The cells' texture width is cellWidth / aspectRatio.
-    if (!(aspectRatio > 0.0f))
+    // The cells' texture width is cellWidth / aspectRatio: 0 and the
+    // infinities make it NaN. A negative width mirrors the plane.
+    if (aspectRatio == 0.0f || !std::isfinite(aspectRatio))
     {
         std::ostringstream message;
-        message << effect << ": aspectRatio " << aspectRatio << " is not above 0";
+        message << effect << ": aspectRatio " << aspectRatio << " is 0 or not finite";
         throw message.str();
     }
     CheckLimit(effect, "numCellsX", numCellsX, kMaxPiecesPerAxis);

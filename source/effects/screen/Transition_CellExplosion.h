@@ -19,8 +19,8 @@ public:
     // Seeds the generator with seed and draws the depths, two values per
     // cell, column by column from the left, bottom to top; the generator
     // stays seeded for later draws. Throws for an index that names no
-    // buffer, an aspectRatio not above 0 and more than kMaxPiecesPerAxis
-    // cells across or up.
+    // buffer, an aspectRatio of 0 or not finite (a negative one mirrors the
+    // picture) and more than kMaxPiecesPerAxis cells across or up.
     bool Init() override;
     void Render(int32_t time) override;
     bool Parse(CTokenizer& tokenizer) override;
