@@ -141,8 +141,9 @@ int main(int argc, char** argv)
                testsupport::MakeStoredRar({{"data/settings.txt", settings},
                                            {"data/empty.bin", std::string(1 + 258 * 40, 'e'), false, false, true},
                                            {"data/script.txt", script.substr(0, 500)}}));
+    // With the README that says where they come from.
     for (const auto& entry : fs::directory_iterator(fs::path(VEXLOR_TEST_DATA) / "rar"))
-        if (entry.path().extension() == ".rar")
+        if (entry.path().extension() == ".rar" || entry.path().filename() == "README.md")
             ok &= Seed(corpus, "rarwalk", entry.path().filename().string(), ReadAll(entry.path()));
 
     for (uint32_t type = 0; type <= 5; ++type)
