@@ -3,6 +3,7 @@
 // the mutations reach the direct walk instead of stopping it at the first
 // checksum; where the direct walk takes the archive, both must index the same
 // members and read each of them to the same bytes (or both refuse it).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,14 @@ std::uint32_t Get32(const uint8_t* p)
 
 // Walks the blocks as the format lays them out (a header, then the data its
 // sizes declare) and sets each header's checksum; stops at the end block or
-// where a header does not fit in the bytes.
+// where a header does not fit in the bytes. A stored member whose time field
+// is odd (a field neither reader looks at) also gets the data checksum of
+// what both readers would take as its content, so that mutated sizes still
+// reach a comparison of contents; an even one keeps its checksum, right or
+// wrong.
 void RepairHeaderChecksums(std::vector<uint8_t>& bytes)
 {
+    constexpr std::uint8_t kMethodStore = 0x30;
     constexpr std::uint8_t kFileHead = 0x74;
     constexpr std::uint8_t kEndHead = 0x7B;
     constexpr std::uint16_t kLongBlock = 0x8000;
@@ -48,6 +54,14 @@ void RepairHeaderChecksums(std::vector<uint8_t>& bytes)
         const std::uint16_t headSize = Get16(head + 5);
         if (headSize < 7 || offset + headSize > bytes.size())
             return;
+        if (type == kFileHead && headSize >= 32 && head[25] == kMethodStore && (head[20] & 1))
+        {
+            const std::uint64_t left = bytes.size() - offset - headSize;
+            const std::uint64_t length = std::min<std::uint64_t>(Get32(head + 11), left);
+            const std::uint32_t dataCrc = platform::Crc32(0, head + headSize, static_cast<std::size_t>(length));
+            for (int i = 0; i < 4; ++i)
+                head[16 + i] = static_cast<uint8_t>(dataCrc >> (8 * i));
+        }
         const std::uint32_t crc = platform::Crc32(0, head + 2, headSize - 2u);
         head[0] = static_cast<uint8_t>(crc & 0xFF);
         head[1] = static_cast<uint8_t>((crc >> 8) & 0xFF);
