@@ -72,6 +72,8 @@ void RepairHeaderChecksums(std::vector<uint8_t>& bytes)
             dataSize = Get32(head + 7);
         if (type == kFileHead && (flags & kFileLarge) && headSize >= 36)
             dataSize |= std::uint64_t(Get32(head + 32)) << 32;
+        if (dataSize > bytes.size() - offset - headSize)
+            return;
         offset += headSize + dataSize;
     }
 }
