@@ -61,18 +61,66 @@ bool IsUnixNonRegularMode(std::uint8_t host, std::uint32_t attributes)
     return host == kHostUnix && type != 0 && type != 0x8000;
 }
 
-// A member archived on Unix carries its file mode. Read before the entry is
-// parsed: the library must not see its stream moved between parse and
-// uncompress.
-bool IsUnixNonRegular(ar_stream* stream, off64_t headerOffset)
+// What a file header declares about its data, read through the library's
+// stream before the entry is parsed: the library must not see its stream
+// moved between parse and uncompress.
+struct FileHead
 {
-    constexpr std::size_t kHostOffset = 15;
-    constexpr std::size_t kAttrOffset = 28;
-    unsigned char head[32];
-    const bool read = ar_seek(stream, headerOffset, SEEK_SET) && ar_read(stream, head, sizeof head) == sizeof head;
-    if (!read || head[2] != kFileHead)
-        return true;
-    return IsUnixNonRegularMode(head[kHostOffset], Get16(head + kAttrOffset));
+    std::uint16_t flags = 0;
+    std::uint8_t host = 0;
+    std::uint8_t method = 0;
+    std::uint32_t attributes = 0;
+    std::int64_t data = 0;  // where its packed data starts
+    std::uint64_t packedSize = 0;
+};
+
+bool ReadFileHead(ar_stream* stream, std::int64_t headerOffset, FileHead& head)
+{
+    constexpr std::size_t kHighSizesEnd = 40;
+    unsigned char bytes[kHighSizesEnd];
+    if (!ar_seek(stream, headerOffset, SEEK_SET))
+        return false;
+    const std::size_t got = ar_read(stream, bytes, sizeof bytes);
+    if (got < kFileHeadSize || bytes[2] != kFileHead)
+        return false;
+    head.flags = Get16(bytes + 3);
+    head.data = headerOffset + Get16(bytes + 5);
+    head.packedSize = Get32(bytes + 7);
+    if (head.flags & kFileLarge)
+    {
+        if (got < kHighSizesEnd)
+            return false;
+        head.packedSize |= std::uint64_t(Get32(bytes + 32)) << 32;
+    }
+    head.host = bytes[15];
+    head.method = bytes[25];
+    head.attributes = Get32(bytes + 28);
+    return true;
+}
+
+// Whether a member's data can be what its header declares: its packed data
+// inside the archive, and a stored member no longer than what it stores.
+// Checked before anything is allocated for it, so that a small damaged
+// archive cannot ask for gigabytes; said on standard error, since the reader
+// that gets no buffer cannot tell why.
+bool FitsInArchive(const std::string& archivePath, const std::string& name, std::int64_t data,
+                   std::uint64_t packedSize, std::uint64_t size, bool stored, std::int64_t fileSize)
+{
+    const std::uint64_t left = std::uint64_t(std::max<std::int64_t>(0, fileSize - data));
+    if (packedSize > left)
+    {
+        std::fprintf(stderr, "%s: member \"%s\" declares %llu bytes of data where the archive has %llu left: refused\n",
+                     archivePath.c_str(), name.c_str(), static_cast<unsigned long long>(packedSize),
+                     static_cast<unsigned long long>(left));
+        return false;
+    }
+    if (stored && size > packedSize)
+    {
+        std::fprintf(stderr, "%s: member \"%s\" declares %llu bytes but stores %llu: refused\n", archivePath.c_str(),
+                     name.c_str(), static_cast<unsigned long long>(size), static_cast<unsigned long long>(packedSize));
+        return false;
+    }
+    return true;
 }
 
 bool ReadAt(int fd, void* buffer, std::size_t count, std::int64_t offset)
@@ -132,6 +180,8 @@ private:
 
 struct RarArchive::Handle
 {
+    std::string path;
+    std::int64_t fileSize = 0;
     ar_stream* stream = nullptr;
     ar_archive* archive = nullptr;
     int fd = -1;
@@ -150,13 +200,18 @@ struct RarArchive::Handle
 RarArchive::RarArchive(const std::string& archivePath, Walk walk)
     : handle(std::make_unique<Handle>())
 {
+    handle->path = archivePath;
+    struct stat info;
+    if (stat(archivePath.c_str(), &info) != 0)
+        return;
+    handle->fileSize = info.st_size;
     handle->stream = ar_open_file(archivePath.c_str());
     if (!handle->stream)
         return;
     handle->archive = ar_open_rar_archive(handle->stream);
     if (!handle->archive)
         return;
-    if (walk == Walk::Direct)
+    if (walk != Walk::LibraryOnly)
     {
         handle->fd = open(archivePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (handle->fd >= 0 && IndexHeaders())
@@ -166,6 +221,8 @@ RarArchive::RarArchive(const std::string& archivePath, Walk walk)
         }
         members.clear();
         tailHeader = -1;
+        if (walk == Walk::DirectOnly)
+            return;
     }
     IndexWithLibrary();
 }
@@ -338,17 +395,18 @@ void* RarArchive::Read(const std::string& memberName, int& size)
     case Route::Refused:
         return nullptr;
     case Route::Direct:
-        return ReadDirect(found->second, size);
+        return ReadDirect(memberName, found->second, size);
     default:
-        return ReadWithLibrary(found->second, size);
+        return ReadWithLibrary(memberName, found->second, size);
     }
 }
 
 // As the library copies a stored member: its unpacked size from the start of
 // its data, which must hold that many bytes, and the checksum must match.
-void* RarArchive::ReadDirect(const Member& member, int& size) const
+void* RarArchive::ReadDirect(const std::string& name, const Member& member, int& size) const
 {
-    if (member.size > static_cast<std::uint32_t>(INT_MAX))
+    if (member.size > static_cast<std::uint32_t>(INT_MAX) ||
+        !FitsInArchive(handle->path, name, member.data, member.packedSize, member.size, true, handle->fileSize))
         return nullptr;
     // One byte at least, so that an empty member still gives a buffer.
     void* buffer = std::malloc(member.size > 0 ? member.size : 1);
@@ -356,7 +414,7 @@ void* RarArchive::ReadDirect(const Member& member, int& size) const
         return nullptr;
     // Checked a piece at a time while the piece is still in the cache.
     constexpr std::size_t kPiece = std::size_t(256) << 10;
-    bool right = member.size <= member.packedSize;
+    bool right = true;
     std::uint32_t crc = 0;
     for (std::size_t done = 0; right && done < member.size; done += kPiece)
     {
@@ -375,7 +433,7 @@ void* RarArchive::ReadDirect(const Member& member, int& size) const
     return buffer;
 }
 
-void* RarArchive::ReadWithLibrary(const Member& member, int& size)
+void* RarArchive::ReadWithLibrary(const std::string& name, const Member& member, int& size)
 {
     // The library reads the archive header's flags on its walk, and a read
     // after its walk is never taken for the next member of a solid run: put
@@ -387,7 +445,10 @@ void* RarArchive::ReadWithLibrary(const Member& member, int& size)
         if (tailHeader >= 0)
             ar_parse_entry_at(handle->archive, tailHeader);
     }
-    if (member.route == Route::CheckThenLibrary && IsUnixNonRegular(handle->stream, member.header))
+    FileHead head;
+    if (!ReadFileHead(handle->stream, member.header, head))
+        return nullptr;
+    if (member.route == Route::CheckThenLibrary && IsUnixNonRegularMode(head.host, head.attributes))
         return nullptr;
     if (!ar_parse_entry_at(handle->archive, member.header))
         return nullptr;
@@ -395,15 +456,47 @@ void* RarArchive::ReadWithLibrary(const Member& member, int& size)
     const std::size_t memberSize = ar_entry_get_size(handle->archive);
     if (memberSize > static_cast<std::size_t>(INT_MAX))
         return nullptr;
+    // A part of a file split across volumes stores less than the whole file.
+    const bool stored = head.method == kMethodStore && !(head.flags & kFileSplit);
+    if (!FitsInArchive(handle->path, name, head.data, head.packedSize, memberSize, stored, handle->fileSize))
+        return nullptr;
 
+    // How much a compressed member's data unpacks to is known only once it
+    // has: real archives reach ratios in the thousands, so no ratio bounds it.
+    // The buffer starts at what ordinary ratios give and doubles while the
+    // library still produces, which fails as soon as the data runs out; a
+    // false declared size thus costs at most twice what the data really
+    // gives.
+    constexpr std::uint64_t kFirstCapacity = std::uint64_t(1) << 20;
+    constexpr std::uint64_t kOrdinaryRatio = 16;
+    std::size_t capacity = memberSize;
+    if (!stored)
+        capacity = static_cast<std::size_t>(
+            std::min<std::uint64_t>(memberSize, std::max(kFirstCapacity, head.packedSize * kOrdinaryRatio)));
     // One byte at least, so that an empty member still gives a buffer.
-    void* buffer = std::malloc(memberSize > 0 ? memberSize : 1);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity > 0 ? capacity : 1));
     if (!buffer)
         return nullptr;
-    if (memberSize > 0 && !ar_entry_uncompress(handle->archive, buffer, memberSize))
+    std::size_t done = 0;
+    while (done < memberSize)
     {
-        std::free(buffer);
-        return nullptr;
+        if (done == capacity)
+        {
+            capacity = std::min(memberSize, capacity * 2);
+            auto* grown = static_cast<unsigned char*>(std::realloc(buffer, capacity));
+            if (!grown)
+            {
+                std::free(buffer);
+                return nullptr;
+            }
+            buffer = grown;
+        }
+        if (!ar_entry_uncompress(handle->archive, buffer + done, capacity - done))
+        {
+            std::free(buffer);
+            return nullptr;
+        }
+        done = capacity;
     }
     size = static_cast<int>(memberSize);
     return buffer;

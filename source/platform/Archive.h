@@ -17,8 +17,12 @@ namespace platform
 // `size` to its length. The member name uses "/" separators and matches
 // exactly, letter case included; of several members of one name the first
 // wins. A missing member, a member larger than INT_MAX, an encrypted or
-// damaged one, or an unreadable archive give null and a size of 0. An empty
-// member gives a non-null buffer. The caller frees the buffer with free().
+// damaged one, or an unreadable archive give null and a size of 0. So does a
+// member that declares more than the archive can hold: nothing is allocated
+// from a declared size before it is checked against the archive's length
+// (a compressed member's buffer grows with what it unpacks), and the refusal
+// is said on standard error with the member's name. An empty member gives a
+// non-null buffer. The caller frees the buffer with free().
 //
 // A plainly clean archive is indexed by reading its block headers directly,
 // and its stored members of a non-solid archive are read straight from the
@@ -27,11 +31,14 @@ class RarArchive
 {
 public:
     // Which walk indexes the archive. LibraryOnly leaves every header and
-    // member to the library, so that tests can hold both against each other.
+    // member to the library; DirectOnly is the direct walk without the
+    // library's walk after it, indexing nothing where it does not take the
+    // archive. Tests hold the two against each other.
     enum class Walk
     {
         Direct,
         LibraryOnly,
+        DirectOnly,
     };
 
     explicit RarArchive(const std::string& archivePath, Walk walk = Walk::Direct);
@@ -70,8 +77,8 @@ private:
 
     bool IndexHeaders();
     void IndexWithLibrary();
-    void* ReadDirect(const Member& member, int& size) const;
-    void* ReadWithLibrary(const Member& member, int& size);
+    void* ReadDirect(const std::string& name, const Member& member, int& size) const;
+    void* ReadWithLibrary(const std::string& name, const Member& member, int& size);
 
     std::unique_ptr<Handle> handle;
     std::unordered_map<std::string, Member> members;

@@ -8,13 +8,17 @@
 #include "support/RarWriter.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -387,6 +391,135 @@ TEST_F(RarArchiveTest, WrittenArchivesIndexAndReadAsTheLibraryDoes)
     };
     for (const WrittenArchive& c : cases)
         ExpectSameAsLibrary(Write(c.make()), c.direct, c.label);
+}
+
+// The peak of the process's address space so far: a buffer of a declared size
+// shows there whether or not its pages were ever touched.
+std::int64_t PeakAddressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmPeak:", 0) == 0)
+            return std::stoll(line.substr(7)) * 1024;
+    return -1;
+}
+
+// How far reading a member raises that peak, measured in a child process:
+// the peak of a new process starts at its size, whatever the parent's was.
+std::int64_t PeakGrowthOfRead(const std::string& path, platform::RarArchive::Walk walk, const std::string& name)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(fds[0]);
+        platform::RarArchive archive(path, walk);
+        const std::int64_t before = PeakAddressSpace();
+        int size = 0;
+        std::free(archive.Read(name, size));
+        const std::int64_t growth = PeakAddressSpace() - before;
+        const bool sent = write(fds[1], &growth, sizeof growth) == sizeof growth;
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    std::int64_t growth = -1;
+    if (child < 0 || read(fds[0], &growth, sizeof growth) != sizeof growth)
+        growth = -1;
+    close(fds[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return growth;
+}
+
+std::string Fixture(const std::string& name)
+{
+    std::ifstream in(std::string(VEXLOR_TEST_DATA) + "/rar/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(RarArchiveTest, MembersDeclaringMoreThanTheArchiveHoldsAreRefusedWithoutTheirAllocation)
+{
+    constexpr std::uint32_t kHuge = 2000000000;
+    using Walk = platform::RarArchive::Walk;
+    const std::string plain = testsupport::MakeStoredRar({{"small.txt", "small"}, {"huge.bin", Pattern(1000, 5)}});
+    const std::string solid = testsupport::MakeStoredRar({{"small.txt", "small"}, {"huge.bin", Pattern(1000, 5)}},
+                                                         RarOptions{true, true});
+    const std::string compressed = Fixture("test_read_format_rar_compress_normal.rar");
+    const std::string html = "LibarchiveAddingTest.html";
+    // 4 MB that pack to 2 KB.
+    const std::string run = testsupport::MakeStoredRar(
+        {{"small.txt", "small"}, {"huge.bin", std::string(1 + 258 * 16000, 'r'), false, false, true}});
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        Walk walk;
+        std::string name;
+        bool said;  // refused before reading, with the member named on standard error
+    };
+    const std::vector<Case> cases = {
+        {"stored, read directly", Patched(plain, 1, 11, kHuge, 4), Walk::Direct, "huge.bin", true},
+        {"stored, read by the library", Patched(plain, 1, 11, kHuge, 4), Walk::LibraryOnly, "huge.bin", true},
+        {"stored in a solid archive", Patched(solid, 1, 11, kHuge, 4), Walk::Direct, "huge.bin", true},
+        {"stored, packed size past the end", Patched(Patched(plain, 1, 7, kHuge, 4), 1, 11, kHuge, 4), Walk::Direct,
+         "huge.bin", true},
+        {"compressed", Patched(compressed, 0, 11, kHuge, 4), Walk::Direct, html, false},
+        {"compressed at a high ratio", Patched(run, 1, 11, kHuge, 4), Walk::Direct, "huge.bin", false},
+        {"compressed, packed size past the end", Patched(Patched(compressed, 3, 7, kHuge, 4), 3, 11, kHuge, 4),
+         Walk::Direct, "testdir/" + html, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string path = Write(c.bytes);
+        const std::int64_t growth = PeakGrowthOfRead(path, c.walk, c.name);
+        EXPECT_GE(growth, 0);
+        EXPECT_LT(growth, std::int64_t(256) << 20);
+        const auto start = std::chrono::steady_clock::now();
+        platform::RarArchive archive(path, c.walk);
+        testing::internal::CaptureStderr();
+        const Result got = ReadMember(archive, c.name);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(got.isNull);
+        EXPECT_EQ(got.size, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        if (c.said)
+        {
+            EXPECT_NE(said.find("member \"" + c.name + "\" declares"), std::string::npos) << said;
+        }
+        // The archive's other members still read.
+        if (c.name == "huge.bin")
+        {
+            EXPECT_EQ(ReadMember(archive, "small.txt").bytes, "small");
+        }
+        else
+        {
+            EXPECT_EQ(ReadMember(archive, "testdir/test.txt").bytes, "test text document\r\n");
+        }
+    }
+}
+
+// Its buffer grows from what ordinary ratios give to the whole 4 MB.
+TEST_F(RarArchiveTest, ACompressedMemberOfAHighRatioReadsWhole)
+{
+    const std::string data(1 + 258 * 16000, 'r');
+    const std::string path = Write(testsupport::MakeStoredRar(
+        {{"run.bin", data, false, false, true}, {"after.txt", "after", false, false}}));
+    for (const auto walk : {platform::RarArchive::Walk::Direct, platform::RarArchive::Walk::LibraryOnly})
+    {
+        platform::RarArchive archive(path, walk);
+        const Result got = ReadMember(archive, "run.bin");
+        EXPECT_FALSE(got.isNull);
+        EXPECT_EQ(got.size, static_cast<int>(data.size()));
+        EXPECT_TRUE(got.bytes == data);
+        EXPECT_EQ(ReadMember(archive, "after.txt").bytes, "after");
+    }
 }
 
 TEST_F(RarArchiveTest, StoredMembersReadWholeAndRight)

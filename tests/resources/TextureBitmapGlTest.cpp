@@ -582,7 +582,22 @@ TEST_F(TextureBitmapGl, AnImageThatDoesNotDecodeUploadsAnEmptyPicture)
     ScratchDir scratch;
     CLog log(true, "demoLog.txt");
     const std::string broken = Png(Picture(4, 4, kRed), PngKind::Rgb).substr(0, 30);
-    for (const std::string& bytes : {std::string("garbage"), std::string(), broken})
+    // Whole files that the image library starts to decode and gives up on: a
+    // header that declares 30000 x 30000 pixels, and damaged pixel data.
+    std::string huge = Png(Picture(4, 4, kRed), PngKind::Rgb);
+    for (std::size_t at : {16u, 20u})
+    {
+        huge[at + 2] = char(30000 >> 8);
+        huge[at + 3] = char(30000 & 0xFF);
+    }
+    const uint32_t ihdrCrc =
+        detail::Crc32(reinterpret_cast<const uint8_t*>(huge.data()) + 12, 17) ^ 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i)
+        huge[29 + std::size_t(i)] = char(ihdrCrc >> (24 - 8 * i));
+    std::string damaged = Png(Picture(16, 16, kRed), PngKind::Rgb);
+    for (std::size_t i = 0; i < 16; ++i)
+        damaged[41 + i] = char(0xA5);
+    for (const std::string& bytes : {std::string("garbage"), std::string(), broken, huge, damaged})
         for (GLenum target : {kRect, GLenum(GL_TEXTURE_2D)})
         {
             auto t = Load(target, bytes, nullptr, &log);
@@ -599,9 +614,9 @@ TEST_F(TextureBitmapGl, AnImageThatDoesNotDecodeUploadsAnEmptyPicture)
     EXPECT_FALSE(none.decoded);
     log.Close();
     const std::vector<std::string> lines = demo_test::Lines(scratch.dir.Read("demoLog.txt"));
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[0], "Image \"data/image.png\" could not be read or decoded; the texture is left empty.");
-    EXPECT_EQ(lines[6], "Image \"gone.png\" could not be read or decoded; the texture is left empty.");
+    EXPECT_EQ(lines[10], "Image \"gone.png\" could not be read or decoded; the texture is left empty.");
 }
 
 // A PNG cut off anywhere (here inside a text chunk before the pixels) must be

@@ -5,7 +5,9 @@
 #include <vector>
 
 // Writes RAR 4 archives whose members are stored without compression, with
-// correct header and data CRCs, so tests can make archives of their own.
+// correct header and data CRCs, so tests can make archives of their own. A
+// member may instead be a run of one byte compressed as RAR 2.9 compresses
+// runs, for a real member of a high ratio.
 namespace testsupport
 {
 
@@ -15,6 +17,9 @@ struct RarMember
     std::string data;
     bool solid = false;      // the member's "uses the previous members" flag
     bool directory = false;  // a folder entry (data is ignored)
+    // Compressed: `data` must be one byte repeated 1 + 258 k times (k >= 1);
+    // it packs to about one bit per 258 bytes.
+    bool compressedRun = false;
 };
 
 struct RarOptions

@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets from the sample production and
-// the project's data writers:  vexlor_fuzzseeds CORPUS_DIR SAMPLE_DATA_DIR
+// the project's data writers and test archives:
+//   vexlor_fuzzseeds CORPUS_DIR SAMPLE_DATA_DIR
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,28 @@ int main(int argc, char** argv)
     solid.solidArchive = true;
     solid.endBlock = false;
     ok &= Seed(corpus, "datasource", "solid-noend.rar", testsupport::MakeStoredRar(members, solid));
+
+    // The header walks: archives of our own writer in each of its layouts, and
+    // the real archives of the tests, compressed and damaged ones among them.
+    std::vector<testsupport::RarMember> walked = members;
+    walked.push_back({"data/fonts/block/glyphs.txt", glyphs});
+    walked.push_back({"empty.txt", ""});
+    walked.push_back({"data/settings.txt", "a second member of the same name"});
+    ok &= Seed(corpus, "rarwalk", "stored.rar", testsupport::MakeStoredRar(walked));
+    ok &= Seed(corpus, "rarwalk", "solid.rar", testsupport::MakeStoredRar(walked, solid));
+    std::vector<testsupport::RarMember> solidMembers = walked;
+    for (testsupport::RarMember& member : solidMembers)
+        member.solid = true;
+    ok &= Seed(corpus, "rarwalk", "solid-members.rar", testsupport::MakeStoredRar(solidMembers));
+    ok &= Seed(corpus, "rarwalk", "empty.rar", testsupport::MakeStoredRar({}));
+    ok &= Seed(corpus, "rarwalk", "compressed-run.rar",
+               testsupport::MakeStoredRar({{"data/settings.txt", settings},
+                                           {"data/empty.bin", std::string(1 + 258 * 40, 'e'), false, false, true},
+                                           {"data/script.txt", script.substr(0, 500)}}));
+    // With the README that says where they come from.
+    for (const auto& entry : fs::directory_iterator(fs::path(VEXLOR_TEST_DATA) / "rar"))
+        if (entry.path().extension() == ".rar" || entry.path().filename() == "README.md")
+            ok &= Seed(corpus, "rarwalk", entry.path().filename().string(), ReadAll(entry.path()));
 
     for (uint32_t type = 0; type <= 5; ++type)
         ok &= Seed(corpus, "generators", "type" + std::to_string(type), Words({type, 63, 31, 4, 2, 1000, 2000}));
