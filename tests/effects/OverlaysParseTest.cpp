@@ -127,7 +127,7 @@ TEST_P(OverlaysHostileGl, ScriptValuesThatWouldHangOrCrashGiveADefinedPicture)
     } table[] = {
         {"Overlays_Bitmapsequence", quad + "interval = 100", "Overlays_Bitmapsequence \"probe\": no frame given", {}},
         {"Overlays_Bitmapsequence", quad + "interval = 100 frame = \"red\" frame = \"missing\"",
-         "Overlays_Bitmapsequence \"probe\": no texture \"missing\"", {}},
+         "Overlays_Bitmapsequence \"probe\": frame \"missing\" names no texture", {}},
         {"Overlays_Bitmapsequence", quad + "interval = 0 frame = \"red\"", nullptr, {{256, 256, red}}},
         {"Overlays_Bitmapsequence", quad + "interval = -25 frame = \"red\"", nullptr, {{256, 256, red}}},
         {"Overlays_Bitmapsequence", quad + "interval = 0.5 frame = \"red\"", nullptr, {{256, 256, red}}},

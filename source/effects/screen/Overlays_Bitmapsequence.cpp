@@ -19,7 +19,7 @@ bool Overlays_Bitmapsequence::Init()
         throw "Overlays_Bitmapsequence \"" + name + "\": no frame given";
     frameEntries.clear();
     for (const std::string& frame : frames)
-        frameEntries.push_back(FindNamed(demo->textures, frame, "Overlays_Bitmapsequence", "texture"));
+        frameEntries.push_back(FindNamed(demo->textures, frame, "Overlays_Bitmapsequence", "texture", "frame"));
     return true;
 }
 
