@@ -70,6 +70,13 @@ void CGeneratedTexture::SetParameters(uint32_t sizeX_, uint32_t sizeY_, uint32_t
     interval = interval_;
 }
 
+uint32_t CGeneratedTexture::SideLimit() const
+{
+    GLint limit = 0;
+    glGetIntegerv(target == GL_TEXTURE_2D ? GL_MAX_TEXTURE_SIZE : GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &limit);
+    return limit > 0 ? static_cast<uint32_t>(limit) : 1024;
+}
+
 bool CGeneratedTexture::Init()
 {
     if (channels == 4)
@@ -80,11 +87,8 @@ bool CGeneratedTexture::Init()
         format = GL_RGB;
     }
 
-    GLint limit = 0;
-    glGetIntegerv(target == GL_TEXTURE_2D ? GL_MAX_TEXTURE_SIZE : GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &limit);
-    if (limit <= 0)
-        limit = 1024;
-    if (sizeX == 0 || sizeY == 0 || sizeX > uint32_t(limit) || sizeY > uint32_t(limit))
+    const uint32_t limit = SideLimit();
+    if (sizeX == 0 || sizeY == 0 || sizeX > limit || sizeY > limit)
         throw "Generated texture \"" + name + "\": size " + std::to_string(sizeX) + " x " + std::to_string(sizeY) +
             " is outside 1.." + std::to_string(limit);
 

@@ -25,6 +25,8 @@ public:
     void SetParameters(uint32_t sizeX, uint32_t sizeY, uint32_t channels, const CCurveValue& interval);
     // Throws a message when the size cannot be allocated or exceeds the GL limit.
     bool Init();
+    // The largest side the GL takes for this texture's target.
+    uint32_t SideLimit() const;
     void Bind(int32_t time);
     void Unbind();
 

@@ -18,6 +18,7 @@
 #include "runtime/Common.h"
 #include "runtime/DataSource.h"
 #include "runtime/Effect.h"
+#include "runtime/Failure.h"
 #include "runtime/GLWindow.h"
 #include "runtime/Infotext.h"
 #include "runtime/LoadingScreen.h"
@@ -149,9 +150,11 @@ bool CDemo::Init()
 
     SetScreenDimensions();
 
-    if (!ShowSplash())
+    std::string splashFailure;
+    if (!ShowSplash(&splashFailure))
     {
         log->WriteLine("Unable to load it.\n");
+        log->WriteLine("   *** %s ***", splashFailure.c_str());
         Abort("Aborting demo: Unable to load splash screen");
         return false;
     }
@@ -181,14 +184,17 @@ bool CDemo::Init()
         // A count from the settings file (where -1 wraps) must not start
         // billions of textures.
         if (settings.numTextureBuffers > kMaxTextureBuffers)
-            throw std::string("too many texture buffers");
+            throw "numTextureBuffers " + ScriptValue(settings.numTextureBuffers) + " is above the limit " +
+                std::to_string(kMaxTextureBuffers);
         for (uint32_t i = 0; i < settings.numTextureBuffers; ++i)
             textureBuffers.push_back(new CTextureBuffer(static_cast<int32_t>(processWidth),
                                                         static_cast<int32_t>(processHeight), textureTarget));
     }
     catch (...)
     {
+        const std::string reason = CurrentFailureText();
         log->WriteLine("Error while creating object..");
+        log->WriteLine("   *** %s ***", reason.empty() ? "Unknown cause" : reason.c_str());
         Abort("Aborting demo: Object construction error.");
         return false;
     }
@@ -197,7 +203,7 @@ bool CDemo::Init()
     return Preload();
 }
 
-bool CDemo::ShowSplash()
+bool CDemo::ShowSplash(std::string* failure)
 {
     log->Write("Loading splash screen: ");
     void* buffer = nullptr;
@@ -220,6 +226,12 @@ bool CDemo::ShowSplash()
     }
     catch (...)
     {
+        if (failure)
+        {
+            const std::string reason = CurrentFailureText();
+            *failure = "Splash image \"" + settings.loadingTexture + "\": " +
+                (reason.empty() ? std::string("Unknown cause") : reason);
+        }
         std::free(buffer);
         return false;
     }

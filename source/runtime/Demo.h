@@ -64,8 +64,8 @@ public:
     // Derives the render and process sizes and the target (with its log lines).
     void SetScreenDimensions();
     // Loads the splash image and shows the loading screen at 0; false on an
-    // exception.
-    bool ShowSplash();
+    // exception, whose text (naming the image) goes to failure.
+    bool ShowSplash(std::string* failure = nullptr);
 
     std::map<std::string, CEffect*> effects;
     std::map<std::string, CTextureEntry*> textures;

@@ -56,15 +56,19 @@ protected:
     // required refuses the block: after "}" the first one not given (in table
     // order) is thrown as "Line <n>: <className> "<name>" needs the key <word>".
     bool ParseKeys(CTokenizer& tokenizer, const char* className, std::initializer_list<SEffectKey> keys);
-    // The object a script name stands for in one of the driver's maps; a name
-    // the map lacks is thrown as "<className> "<name>": no <kind> "<key>"".
+    // "<className> "<name>"": how every message about this effect names it.
+    std::string Label(const char* className) const { return std::string(className) + " \"" + name + "\""; }
+    // The object that the name given under a key stands for in one of the
+    // driver's maps; a name the map lacks is thrown as
+    // "<className> "<name>": <word> "<value>" names no <kind>". The key word
+    // is the kind unless the script calls it otherwise.
     template <class Map>
-    typename Map::mapped_type FindNamed(const Map& map, const std::string& key, const char* className,
-                                        const char* kind) const
+    typename Map::mapped_type FindNamed(const Map& map, const std::string& value, const char* className,
+                                        const char* kind, const char* word = nullptr) const
     {
-        const auto found = map.find(key);
+        const auto found = map.find(value);
         if (found == map.end())
-            throw std::string(className) + " \"" + name + "\": no " + kind + " \"" + key + "\"";
+            throw Label(className) + ": " + (word ? word : kind) + " \"" + value + "\" names no " + kind;
         return found->second;
     }
     // The time an effect evaluates its parameters at.

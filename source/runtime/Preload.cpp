@@ -7,6 +7,7 @@
 #include "runtime/DataSource.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
+#include "runtime/Failure.h"
 #include "runtime/Log.h"
 #include "runtime/Sound.h"
 #include "runtime/Stream.h"
@@ -39,6 +40,30 @@ std::string Quoted(const std::string& name)
     return "\"" + name + "\"";
 }
 
+// The reason under a step's Catched line, framed as the script step frames it.
+void WriteReason(CLog& log, const std::string& reason)
+{
+    log.WriteLine("   *** %s ***", reason.empty() ? "Unknown cause" : reason.c_str());
+}
+
+// A thrown string says what failed; anything else (out of memory, say) is
+// told with the file it happened to.
+std::string FileFailure(const char* kind, const std::string& file)
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::string& message)
+    {
+        return message;
+    }
+    catch (...)
+    {
+        return std::string(kind) + " " + Quoted(file) + ": " + CurrentFailureText();
+    }
+}
+
 // Whole KB of one file, as the per-item lines show it.
 int FileKB(int size)
 {
@@ -56,6 +81,34 @@ void ParseScript(CDemo& demo)
     CMemoryStream stream;
     stream.SetBuffer(buffer.get(), size);
     demo.scriptParser->Parse(&stream, &demo);
+}
+
+// Why a glyph list failed: the alphabet throws the tokenizer's message,
+// which names neither the file nor that it could not be read at all.
+std::string GlyphListFailure(const CDataSource& source, const std::string& file, const std::string& message)
+{
+    int size = 0;
+    const FileBuffer buffer(source.ReadFile(&size, file));
+    if (!buffer)
+        return "Unable to read the glyph list " + Quoted(file);
+    if (size == 0)
+        return "Glyph list " + Quoted(file) + " is empty";
+    return "Glyph list " + Quoted(file) + ": " + (message.empty() ? std::string("Unknown cause") : message);
+}
+
+// Why the music did not load, from what the step saw of it.
+std::string MusicFailure(const std::string& file, bool read, int size, int kind)
+{
+    if (file.empty())
+        return "No music file is given (MusicFile)";
+    if (!read)
+        return "Unable to read the music file " + Quoted(file);
+    if (size <= 0)
+        return "Music file " + Quoted(file) + " is empty";
+    if (kind == 0)
+        return "Music file " + Quoted(file) + ": the extension " + Quoted(GetFileExtension(file)) +
+            " is neither a module nor a stream kind";
+    return "Music file " + Quoted(file) + " could not be decoded";
 }
 
 // A data file's bytes, freed with the stream's end of use.
@@ -86,15 +139,11 @@ bool CDemo::Preload()
         ParseScript(*this);
         parsed = true;
     }
-    catch (const std::string& message)
-    {
-        failure = message;
-    }
     catch (...)
     {
-        // Not one of the parser's messages (an allocation failure, say): still
-        // the script step's failure.
-        failure = "Unknown cause";
+        // Not only the parser's messages: an allocation failure is still the
+        // script step's failure.
+        failure = CurrentFailureText();
     }
     if (!parsed)
     {
@@ -113,20 +162,13 @@ bool CDemo::Preload()
             effect->Init();
             log->WriteLine("Effect " + Quoted(name) + " initialized.");
         }
-        catch (const std::string& message)
+        catch (...)
         {
             // The reason names what the script got wrong (a missing texture,
             // a bad buffer index), so the author sees it in the log.
+            const std::string reason = CurrentFailureText();
             log->WriteLine("Catched exception while initializing effect " + Quoted(name) + ".");
-            if (!message.empty())
-                log->WriteLine("   *** %s ***", message.c_str());
-            log->WriteLine("Demo aborted.");
-            Abort("Exception while initializing effect " + Quoted(name));
-            return false;
-        }
-        catch (...)
-        {
-            log->WriteLine("Catched exception while initializing effect " + Quoted(name) + ".");
+            WriteReason(*log, reason);
             log->WriteLine("Demo aborted.");
             Abort("Exception while initializing effect " + Quoted(name));
             return false;
@@ -146,7 +188,9 @@ bool CDemo::Preload()
         }
         catch (...)
         {
+            const std::string reason = GlyphListFailure(*dataSource, alphabet->specs, CurrentFailureText());
             log->WriteLine("Catched exception while loading alphabet " + Quoted(name) + ".");
+            WriteReason(*log, reason);
             Abort("Exception while loading alphabet " + Quoted(name));
             return false;
         }
@@ -191,7 +235,9 @@ bool CDemo::Preload()
         }
         catch (...)
         {
+            const std::string reason = FileFailure("Model file", model->file);
             log->WriteLine("Catched exception while loading model " + Quoted(name) + ".");
+            WriteReason(*log, reason);
             Abort("Exception while loading model " + Quoted(name));
             return false;
         }
@@ -213,7 +259,9 @@ bool CDemo::Preload()
         }
         catch (...)
         {
+            const std::string reason = FileFailure("Image", texture->file);
             log->WriteLine("Catched exception while loading model texture " + Quoted(name) + ".");
+            WriteReason(*log, reason);
             Abort("Exception while loading model texture " + Quoted(name));
             return false;
         }
@@ -250,17 +298,13 @@ bool CDemo::Preload()
             progressStep();
             ++progressIndex;
         }
-        catch (const std::string& message)
-        {
-            // A texture that cannot be made says why.
-            log->WriteLine("Catched exception while loading texture " + Quoted(name) + ".");
-            log->WriteLine("   *** %s ***", message.c_str());
-            Abort("Exception while loading texture " + Quoted(name));
-            return false;
-        }
         catch (...)
         {
+            // A texture that cannot be made says why.
+            const std::string reason = entry->bitmap ? FileFailure("Image", entry->GetFile())
+                                                     : FileFailure("Generated texture", name);
             log->WriteLine("Catched exception while loading texture " + Quoted(name) + ".");
+            WriteReason(*log, reason);
             Abort("Exception while loading texture " + Quoted(name));
             return false;
         }
@@ -277,13 +321,16 @@ bool CDemo::Preload()
         if (!sound->Load(musicBuffer, GetFileExtension(settings.MusicFile), musicSize))
         {
             log->WriteLine("Error while loading the tune or setting up the sound.");
+            WriteReason(*log, MusicFailure(settings.MusicFile, musicBuffer != nullptr, musicSize, sound->kind));
             Abort("Error while trying to load the tune \nor setting up the sound.");
             return false;
         }
     }
     catch (...)
     {
+        const std::string reason = FileFailure("Music file", settings.MusicFile);
         log->WriteLine("Catched exception while loading music file.");
+        WriteReason(*log, reason);
         Abort("Exception while loading music file.");
         return false;
     }

@@ -51,6 +51,47 @@ std::string TokenAt(CStream* stream)
     return token;
 }
 
+std::string AssignmentAt(CStream* stream)
+{
+    if (stream == nullptr)
+        return std::string();
+    // A key, its "=" and a value fit well within this much text before the
+    // position; the value runs on a little past it.
+    constexpr int32_t kBefore = 256, kAfter = 64;
+    const int32_t position = stream->Tell();
+    const int32_t from = position > kBefore ? position - kBefore : 0;
+    std::string text;
+    if (position > 0 && stream->Seek(from))
+    {
+        char c = 0;
+        for (int32_t at = from; at < position + kAfter && stream->ReadChar(c) == 1; ++at)
+            text += c;
+    }
+    stream->Seek(position);
+    const std::size_t here = static_cast<std::size_t>(position - from);
+    if (here == 0 || here > text.size())
+        return std::string();
+    const std::size_t equals = text.rfind('=', here - 1);
+    if (equals == std::string::npos)
+        return std::string();
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t keyEnd = equals;
+    while (keyEnd > 0 && blank(text[keyEnd - 1]))
+        --keyEnd;
+    std::size_t keyStart = keyEnd;
+    while (keyStart > 0 && CTokenizer::IsWordChar(text[keyStart - 1]))
+        --keyStart;
+    std::size_t valueStart = equals + 1;
+    while (valueStart < text.size() && blank(text[valueStart]))
+        ++valueStart;
+    std::size_t valueEnd = valueStart;
+    while (valueEnd < text.size() && valueEnd - valueStart < 32 && !blank(text[valueEnd]) && text[valueEnd] != '}')
+        ++valueEnd;
+    const std::string value = valueEnd > valueStart ? text.substr(valueStart, valueEnd - valueStart) : "nothing";
+    const std::string key = text.substr(keyStart, keyEnd - keyStart);
+    return key.empty() ? value : key + " = " + value;
+}
+
 CScriptParser::CScriptParser() = default;
 
 CScriptParser::~CScriptParser() = default;
@@ -102,7 +143,7 @@ bool CScriptParser::ParseTexture()
         ThrowError("Not valid texture kind (bitmap or generated)");
     tokenizer.Expect("{");
     auto entry = std::make_unique<CTextureEntry>(kind, demo->textureTarget);
-    if (!entry->Parse(&tokenizer))
+    if (!ReadBlock("texture", [&] { return entry->GetName(); }, [&] { return entry->Parse(&tokenizer); }))
     {
         entry.reset();
         ThrowError("Not valid parameter while parsing texture");
@@ -165,7 +206,7 @@ bool CScriptParser::ParseEffect()
     std::unique_ptr<CEffect> effect(CreateEffect(className, demo));
     if (!effect)
         ThrowError("Not valid effect class: " + className);
-    if (!effect->Parse(tokenizer))
+    if (!ReadBlock(className, [&] { return effect->name; }, [&] { return effect->Parse(tokenizer); }))
     {
         // The author learns which block and which word.
         const std::string token = TokenAt(file);

@@ -448,7 +448,8 @@ TEST_F(EndToEnd, WrappedTextureBufferCountIsAConstructionError)
     EXPECT_EQ(watcher.Answered(), std::vector<std::string>{"VexlorSys Error"});
     EXPECT_NE(run.errorText.find("Aborting demo: Object construction error."), std::string::npos) << run.errorText;
     EXPECT_TRUE(EndsWith(log, {"Render texture buffer created.", "Creating -1 additional texture buffers.",
-                               "Error while creating object..", "Demo aborted."}))
+                               "Error while creating object..",
+                               "   *** numTextureBuffers -1 (4294967295) is above the limit 256 ***", "Demo aborted."}))
         << Joined(log);
 }
 

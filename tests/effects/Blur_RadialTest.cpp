@@ -96,7 +96,7 @@ TEST_P(Blur_RadialGl, TooManyCopiesAreAnInitError)
     }
     catch (const std::string& message)
     {
-        EXPECT_EQ(message, "zoom: times 4097 is above the limit 4096");
+        EXPECT_EQ(message, "Blur_Radial \"zoom\": times 4097 is above the limit 4096");
     }
 }
 

@@ -175,31 +175,31 @@ TEST_P(DistortionHostile, ValuesThatWouldBreakThePlayer)
     {
         const char* keyword;
         const char* keys;
-        const char* error; // the Init message, or nullptr when it plays
+        const char* error; // the Init message after the effect, or nullptr when it plays
     } cases[] = {
-        {"Distortion_Aqua", "numQuadsX = -1 numQuadsY = 8 aspectRatio = 1", "probe: numQuadsX 4294967295 is above the limit 1024"},
-        {"Distortion_Aqua", "numQuadsX = 8 numQuadsY = 65535 aspectRatio = 1", "probe: numQuadsY 65535 is above the limit 1024"},
+        {"Distortion_Aqua", "numQuadsX = -1 numQuadsY = 8 aspectRatio = 1", "numQuadsX -1 (4294967295) is above the limit 1024"},
+        {"Distortion_Aqua", "numQuadsX = 8 numQuadsY = 65535 aspectRatio = 1", "numQuadsY 65535 is above the limit 1024"},
         {"Distortion_Aqua", "numQuadsX = 0 numQuadsY = 8 numGenerators = 1 interval = 10 aspectRatio = 1", nullptr},
         {"Distortion_Aqua", "numQuadsX = 1 numQuadsY = 1 numGenerators = 3 interval = 10 aspectRatio = 1", nullptr},
         {"Distortion_Aqua", "numQuadsX = 3 numQuadsY = 2 numGenerators = 5 interval = 10 aspectRatio = 1", nullptr},
         {"Distortion_Aqua", "numQuadsX = 64 numQuadsY = 64 numGenerators = 2000000000 interval = 10 aspectRatio = 1", nullptr},
         {"Distortion_Aqua", "numQuadsX = 8 numQuadsY = 8 numGenerators = 1 interval = 0.5 aspectRatio = 0", nullptr},
-        {"Distortion_GaussBell", "numQuadsX = 65535 numQuadsY = 65535 aspectRatio = 1", "probe: numQuadsX 65535 is above the limit 1024"},
+        {"Distortion_GaussBell", "numQuadsX = 65535 numQuadsY = 65535 aspectRatio = 1", "numQuadsX 65535 is above the limit 1024"},
         {"Distortion_GaussBell", "numQuadsX = 8 numQuadsY = 8 aspectRatio = 1 sigma = 0 gaussScale = 1", nullptr},
         {"Distortion_GaussBell", "numQuadsX = 0 numQuadsY = 0 aspectRatio = 1 sigma = 0.1 gaussScale = 1", nullptr},
-        {"Distortion_Lateral", "numRows = -1 maxDistortion = 4 interval = 10", "probe: numRows 4294967295 is above the limit 65536"},
+        {"Distortion_Lateral", "numRows = -1 maxDistortion = 4 interval = 10", "numRows -1 (4294967295) is above the limit 65536"},
         {"Distortion_Lateral", "numRows = 65536 maxDistortion = 99999999999 interval = 10", nullptr},
         {"Distortion_Lateral", "numRows = 0 maxDistortion = 4 interval = -5", nullptr},
         {"Distortion_Lateral", "numRows = 8 maxDistortion = 4 interval = 0", nullptr},
-        {"Distortion_Mosaic", "meshSizeX = -1 meshSizeY = 1 maxSizeTileX = 2 maxSizeTileY = 2", "probe: meshSizeX 4294967295 is above the limit 4096"},
+        {"Distortion_Mosaic", "meshSizeX = -1 meshSizeY = 1 maxSizeTileX = 2 maxSizeTileY = 2", "meshSizeX -1 (4294967295) is above the limit 4096"},
         {"Distortion_Mosaic", "meshSizeX = 8 meshSizeY = 8 maxSizeTileX = 0 maxSizeTileY = 0", nullptr},
         {"Distortion_Mosaic", "meshSizeX = 0 meshSizeY = 8 maxSizeTileX = 3 maxSizeTileY = 3", nullptr},
-        {"Distortion_Pixelize", "meshSizeX = 8 meshSizeY = -1", "probe: meshSizeY 4294967295 is above the limit 4096"},
+        {"Distortion_Pixelize", "meshSizeX = 8 meshSizeY = -1", "meshSizeY -1 (4294967295) is above the limit 4096"},
         {"Distortion_Pixelize", "meshSizeX = 0 meshSizeY = 0", nullptr},
-        {"Distortion_Standard", "numQuadsX = 65535 numQuadsY = 65535 aspectRatio = 1", "probe: numQuadsX 65535 is above the limit 1024"},
+        {"Distortion_Standard", "numQuadsX = 65535 numQuadsY = 65535 aspectRatio = 1", "numQuadsX 65535 is above the limit 1024"},
         {"Distortion_Standard", "numQuadsX = 8 numQuadsY = 8 aspectRatio = 1 interval = -1 heightRange = 1", nullptr},
-        {"Distortion_Water", "numQuadsX = 65 numQuadsY = 8 aspectRatio = 1", "probe: numQuadsX 65 is above the limit 64"},
-        {"Distortion_Water", "numQuadsX = 8 numQuadsY = -1 aspectRatio = 1", "probe: numQuadsY 4294967295 is above the limit 64"},
+        {"Distortion_Water", "numQuadsX = 65 numQuadsY = 8 aspectRatio = 1", "numQuadsX 65 is above the limit 64"},
+        {"Distortion_Water", "numQuadsX = 8 numQuadsY = -1 aspectRatio = 1", "numQuadsY -1 (4294967295) is above the limit 64"},
         {"Distortion_Water", "numQuadsX = 1 numQuadsY = 1 numGenerators = 5 interval = 10 aspectRatio = 1", nullptr},
         {"Distortion_Water", "numQuadsX = 0 numQuadsY = 5 numGenerators = 5 interval = 10 aspectRatio = 1", nullptr},
         {"Distortion_Water", "numQuadsX = 64 numQuadsY = 64 numGenerators = -1 interval = 10 aspectRatio = 1", nullptr},
@@ -230,7 +230,7 @@ TEST_P(DistortionHostile, ValuesThatWouldBreakThePlayer)
             }
             catch (const std::string& message)
             {
-                EXPECT_EQ(message, row.error);
+                EXPECT_EQ(message, row.keyword + std::string(" \"probe\": ") + row.error);
             }
             continue;
         }

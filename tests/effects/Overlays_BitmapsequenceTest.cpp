@@ -130,7 +130,7 @@ TEST_P(BitmapsequenceGl, APictureTheTextureMapLacksDrawsNothingAndIsLoggedOnce)
     demo.log->Close();
     EXPECT_EQ(demo_test::Lines(scratch.dir.Read("demoLog.txt")),
               (std::vector<std::string>{" Error while playing demo (100ms): Effect name: \"probe\" -> "
-                                        "Overlays_Bitmapsequence \"probe\": no texture \"nowhere\"",
+                                        "Overlays_Bitmapsequence \"probe\": frame \"nowhere\" names no texture",
                                         " The same error came 19 more times, the last at 490ms."}));
 }
 

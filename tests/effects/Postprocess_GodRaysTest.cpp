@@ -143,7 +143,7 @@ TEST(Postprocess_GodRays, RayCountsOutsideTheTable)
     }
     catch (const std::string& message)
     {
-        EXPECT_EQ(message, "sky: numRays 2000000000 is above the limit 65536");
+        EXPECT_EQ(message, "Postprocess_GodRays \"sky\": numRays 2000000000 is above the limit 65536");
     }
 }
 

@@ -188,19 +188,31 @@ TEST_P(TelevisionNoiseGl, LeavesTheBandColourAndTheNoiseBound)
 
 TEST_P(TelevisionNoiseGl, InitRefusesANoiseSizeTheTextureCannotHave)
 {
-    for (const char* size : {"noiseSizeX = 0", "noiseSizeY = -1", "noiseSizeX = 1000000"})
+    GLint side = 0;
+    glGetIntegerv(demo.textureTarget == GL_TEXTURE_2D ? GL_MAX_TEXTURE_SIZE : GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &side);
+    const std::string range = " is outside 1.." + std::to_string(side);
+    const struct
+    {
+        const char* size;
+        std::string message;
+    } cases[] = {
+        {"noiseSizeX = 0", "noiseSizeX 0" + range},
+        {"noiseSizeY = -1", "noiseSizeY -1 (4294967295)" + range},
+        {"noiseSizeX = 1000000", "noiseSizeX 1000000" + range},
+    };
+    for (const auto& c : cases)
     {
         Postprocess_TelevisionNoise noise(&demo);
-        Block block("name = \"static\" " + Keys(size) + " }");
+        Block block("name = \"static\" " + Keys(c.size) + " }");
         ASSERT_TRUE(noise.Parse(block.tokenizer));
         try
         {
             noise.Init();
-            ADD_FAILURE() << size << " accepted";
+            ADD_FAILURE() << c.size << " accepted";
         }
         catch (const std::string& message)
         {
-            EXPECT_EQ(message.rfind("Postprocess_TelevisionNoise \"static\": ", 0), 0u) << message;
+            EXPECT_EQ(message, "Postprocess_TelevisionNoise \"static\": " + c.message);
         }
     }
 }

@@ -167,8 +167,8 @@ TEST(SceneEffectsInit, NamesTheMissingTextureOrAlphabet)
     blur.name = "glow";
     blur.texture = "";
     demo.textures["logo"] = &logo;
-    EXPECT_EQ(InitFailure(quad), "Bitmap_Standard \"quad\": no texture \"Logo\""); // names match exactly
-    EXPECT_EQ(InitFailure(blur), "Bitmap_Blur \"glow\": no texture \"\"");
+    EXPECT_EQ(InitFailure(quad), "Bitmap_Standard \"quad\": texture \"Logo\" names no texture"); // names match exactly
+    EXPECT_EQ(InitFailure(blur), "Bitmap_Blur \"glow\": texture \"\" names no texture");
     quad.texture = blur.texture = "logo";
     EXPECT_EQ(InitFailure(quad), "no failure");
     EXPECT_EQ(InitFailure(blur), "no failure");
@@ -178,7 +178,7 @@ TEST(SceneEffectsInit, NamesTheMissingTextureOrAlphabet)
     Text_Static text(&demo);
     text.name = "title";
     text.alphabet = "font";
-    EXPECT_EQ(InitFailure(text), "Text_Static \"title\": no alphabet \"font\"");
+    EXPECT_EQ(InitFailure(text), "Text_Static \"title\": alphabet \"font\" names no alphabet");
     CAlphabet font;
     demo.alphabets["font"] = &font;
     EXPECT_EQ(InitFailure(text), "no failure");

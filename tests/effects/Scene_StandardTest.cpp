@@ -82,7 +82,7 @@ protected:
 
 TEST_F(SceneStandardInit, NamesTheEffectAndTheMissingModel)
 {
-    EXPECT_EQ(InitFailure(scene), "Scene_Standard \"scene\": no model \"cube\"");
+    EXPECT_EQ(InitFailure(scene), "Scene_Standard \"scene\": modelName \"cube\" names no model");
 
     std::unique_ptr<CModel> model = PreparedModel(SharedCornerCube(), textures, GL_TEXTURE_2D);
     demo.models["cube"] = model.get();

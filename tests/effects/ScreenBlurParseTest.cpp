@@ -141,20 +141,26 @@ TEST(FullFrame, TextureBufferIndexOutsideTheListNamesEffectAndIndex)
     CTextureBuffer* a = reinterpret_cast<CTextureBuffer*>(0x1000);
     CTextureBuffer* b = reinterpret_cast<CTextureBuffer*>(0x2000);
     demo.textureBuffers = {a, b};
-    EXPECT_EQ(TextureBufferAt(&demo, 0, "copy"), a);
-    EXPECT_EQ(TextureBufferAt(&demo, 1, "copy"), b);
+    EXPECT_EQ(TextureBufferAt(&demo, "copy", "texture", 0), a);
+    EXPECT_EQ(TextureBufferAt(&demo, "copy", "texture", 1u), b);
+    // Signed keys show their value; an unsigned key's "-1" shows both readings.
     const struct
     {
         int64_t index;
+        bool isUnsigned;
         const char* message;
-    } cases[] = {{2, "copy: texture buffer index 2 outside 0..1"},
-                 {-1, "copy: texture buffer index -1 outside 0..1"},
-                 {4294967295LL, "copy: texture buffer index 4294967295 outside 0..1"}};
+    } cases[] = {{2, false, "copy: texture 2 is outside 0..1"},
+                 {-1, false, "copy: texture -1 is outside 0..1"},
+                 {2, true, "copy: texture 2 is outside 0..1"},
+                 {4294967295LL, true, "copy: texture -1 (4294967295) is outside 0..1"}};
     for (const auto& row : cases)
     {
         try
         {
-            TextureBufferAt(&demo, row.index, "copy");
+            if (row.isUnsigned)
+                TextureBufferAt(&demo, "copy", "texture", static_cast<uint32_t>(row.index));
+            else
+                TextureBufferAt(&demo, "copy", "texture", static_cast<int32_t>(row.index));
             ADD_FAILURE() << "accepted " << row.index;
         }
         catch (const std::string& message)
@@ -163,7 +169,15 @@ TEST(FullFrame, TextureBufferIndexOutsideTheListNamesEffectAndIndex)
         }
     }
     demo.textureBuffers.clear();
-    EXPECT_THROW(TextureBufferAt(&demo, 0, "copy"), std::string);
+    try
+    {
+        TextureBufferAt(&demo, "copy", "texture", 0);
+        ADD_FAILURE() << "accepted an index without buffers";
+    }
+    catch (const std::string& message)
+    {
+        EXPECT_EQ(message, "copy: texture 0 names a texture buffer, but there are none (numTextureBuffers 0)");
+    }
 }
 
 TEST(FullFrame, CheckLimitAcceptsUpToTheLimit)

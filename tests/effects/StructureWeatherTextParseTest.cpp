@@ -177,21 +177,21 @@ TEST(StructureWeatherTextInit, HostileValuesAreClearErrors)
         std::string body;
         const char* message; // nullptr: Init succeeds
     } table[] = {
-        {"Structure_Terrain", "sizeX = -1 sizeY = 4 }", "Structure_Terrain \"e\": sizeX 4294967295 is above the limit 1024"},
+        {"Structure_Terrain", "sizeX = -1 sizeY = 4 }", "Structure_Terrain \"e\": sizeX -1 (4294967295) is above the limit 1024"},
         {"Structure_Terrain", "sizeX = 4 sizeY = 1025 }", "Structure_Terrain \"e\": sizeY 1025 is above the limit 1024"},
         {"Structure_Terrain", "sizeX = 1024 sizeY = 1 numQuadsX = 1024 }", nullptr},
-        {"Structure_Terrain", "sizeX = 4 sizeY = 4 numQuadsX = 0 }", "Structure_Terrain \"e\": numQuadsX must be at least 1"},
-        {"Structure_Terrain", "sizeX = 4 sizeY = 4 numQuadsY = 0 }", "Structure_Terrain \"e\": numQuadsY must be at least 1"},
-        {"Nature_Rain", "numParticles = -1 }", "Nature_Rain \"e\": numParticles 4294967295 is above the limit 1000000"},
+        {"Structure_Terrain", "sizeX = 4 sizeY = 4 numQuadsX = 0 }", "Structure_Terrain \"e\": numQuadsX 0 must be at least 1"},
+        {"Structure_Terrain", "sizeX = 4 sizeY = 4 numQuadsY = 0 }", "Structure_Terrain \"e\": numQuadsY 0 must be at least 1"},
+        {"Nature_Rain", "numParticles = -1 }", "Nature_Rain \"e\": numParticles -1 (4294967295) is above the limit 1000000"},
         {"Nature_Rain", "numParticles = 1000001 }", "Nature_Rain \"e\": numParticles 1000001 is above the limit 1000000"},
         {"Nature_Rain", "numParticles = 0 interval = 0 }", nullptr},
         {"Nature_Snow", "textureName = \"flake\" numParticles = 4000000000 }",
-         "Nature_Snow \"e\": numParticles 4000000000 is above the limit 1000000"},
-        {"Nature_Snow", "textureName = \"Flake\" numParticles = 1 }", "Nature_Snow \"e\": no texture \"Flake\""},
-        {"Nature_Snow", "numParticles = 1 }", "Nature_Snow \"e\": no texture \"\""},
+         "Nature_Snow \"e\": numParticles -294967296 (4000000000) is above the limit 1000000"},
+        {"Nature_Snow", "textureName = \"Flake\" numParticles = 1 }", "Nature_Snow \"e\": textureName \"Flake\" names no texture"},
+        {"Nature_Snow", "numParticles = 1 }", "Nature_Snow \"e\": textureName \"\" names no texture"},
         {"Text_Random", kText + "textLength = -3 }", nullptr},
         {"Text_Random", kText + "textLength = 65537 }", "Text_Random \"e\": textLength 65537 is above the limit 65536"},
-        {"Text_Random", "alphabet = \"fonts\" textLength = 3 }", "Text_Random \"e\": no alphabet \"fonts\""},
+        {"Text_Random", "alphabet = \"fonts\" textLength = 3 }", "Text_Random \"e\": alphabet \"fonts\" names no alphabet"},
         {"Text_Changing", kText + "order = \"Random\" appearanceInterval = 100 }",
          "Text_Changing \"e\": order \"Random\" is not \"random\", \"left-right\" or \"right-left\""},
         {"Text_Changing", kText + "order = \"LEFT-RIGHT\" appearanceInterval = 100 }",
@@ -203,7 +203,7 @@ TEST(StructureWeatherTextInit, HostileValuesAreClearErrors)
         {"Text_Changing", kText + "order = \"right-left\" appearanceInterval = -20 }",
          "Text_Changing \"e\": appearanceInterval -20 must be at least 1"},
         {"Text_Changing", "alphabet = \"\" order = \"random\" appearanceInterval = 1 }",
-         "Text_Changing \"e\": no alphabet \"\""},
+         "Text_Changing \"e\": alphabet \"\" names no alphabet"},
         {"Text_Changing", kText + "order = \"left-right\" appearanceInterval = 1 text = \"\xE9t\xE9\" }", nullptr},
     };
     for (const auto& row : table)

@@ -106,8 +106,7 @@ TEST_P(SystemStateGl, BufferIndexOutsideTheDriversBuffersIsAnInitError)
         }
         catch (const std::string& message)
         {
-            EXPECT_EQ(message, std::string("System_Rendertotexture \"grab\": texture buffer index ") + index +
-                                   " outside 0..3");
+            EXPECT_EQ(message, std::string("System_Rendertotexture \"grab\": texture ") + index + " is outside 0..3");
         }
     }
 }

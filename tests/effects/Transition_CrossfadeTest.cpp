@@ -27,9 +27,9 @@ TEST(Transition_CrossfadeInit, IndicesMustNameBuffersOfTheDriver)
     } table[] = {
         {0, 1, "no failure"},
         {1, 1, "no failure"},
-        {-1, 0, "Transition_Crossfade \"xfade\": texture buffer index -1 outside 0..1"},
-        {0, 2, "Transition_Crossfade \"xfade\": texture buffer index 2 outside 0..1"},
-        {1, 2147483647, "Transition_Crossfade \"xfade\": texture buffer index 2147483647 outside 0..1"},
+        {-1, 0, "Transition_Crossfade \"xfade\": texture01 -1 is outside 0..1"},
+        {0, 2, "Transition_Crossfade \"xfade\": texture02 2 is outside 0..1"},
+        {1, 2147483647, "Transition_Crossfade \"xfade\": texture02 2147483647 is outside 0..1"},
     };
     for (const auto& row : table)
     {

@@ -439,13 +439,13 @@ TEST_P(PiecesGl, HostileValuesAreInitErrorsOrDrawTheLowerPictureAlone)
     } table[] = {
         {[&] { return std::make_unique<Transition_FadingStrips>(&demo); }, "", {0, 0, 0}},
         {[&] { return MakeParsed<Transition_FadingStrips>("texture01 = 2"); },
-         "Transition_FadingStrips \"probe\": texture buffer index 2 outside 0..1", {}},
+         "Transition_FadingStrips \"probe\": texture01 2 is outside 0..1", {}},
         {[&] { return MakeParsed<Transition_FadingStrips>("texture02 = -1"); },
-         "Transition_FadingStrips \"probe\": texture buffer index -1 outside 0..1", {}},
+         "Transition_FadingStrips \"probe\": texture02 -1 is outside 0..1", {}},
         {[&] { return MakeParsed<Transition_FadingStrips>("numStrips = 4097"); },
          "Transition_FadingStrips \"probe\": numStrips 4097 is above the limit 4096", {}},
         {[&] { return MakeParsed<Transition_FadingStrips>("numStrips = -1"); },
-         "Transition_FadingStrips \"probe\": numStrips 4294967295 is above the limit 4096", {}},
+         "Transition_FadingStrips \"probe\": numStrips -1 (4294967295) is above the limit 4096", {}},
         {[&] { return MakeParsed<Transition_FadingStrips>("numStrips = 0 texture01 = 0 texture02 = 1"); }, "",
          kBlue},
         {[&] { return MakeParsed<Transition_FadingTiles>("numQuadsX = 65536 numQuadsY = 65536"); },
@@ -455,14 +455,14 @@ TEST_P(PiecesGl, HostileValuesAreInitErrorsOrDrawTheLowerPictureAlone)
         {[&] { return MakeParsed<Transition_FadingTiles>("numQuadsY = 0 alpha = -1 texture01 = 0 texture02 = 1"); },
          "", kRed},
         {[&] { return MakeParsed<Transition_Cellrotation>("texture02 = -1"); },
-         "Transition_Cellrotation \"probe\": texture buffer index 4294967295 outside 0..1", {}},
+         "Transition_Cellrotation \"probe\": texture02 -1 (4294967295) is outside 0..1", {}},
         {[&] { return MakeParsed<Transition_Cellrotation>("numCellsX = 0 texture01 = 0 texture02 = 1"); }, "",
          kRed},
         // More cells than pixels: every cell is empty, however many there are.
         {[&] { return MakeParsed<Transition_Cellrotation>("numCellsX = -1 numCellsY = -1 texture01 = 0 "
                                                           "texture02 = 1"); }, "", kRed},
         {[&] { return MakeParsed<Transition_CellExplosion>("texture01 = 5"); },
-         "Transition_CellExplosion \"probe\": texture buffer index 5 outside 0..1", {}},
+         "Transition_CellExplosion \"probe\": texture01 5 is outside 0..1", {}},
         // Widths that make the cells' texture width NaN.
         {[&] { return MakeParsed<Transition_CellExplosion>("aspectRatio = 0"); },
          "Transition_CellExplosion \"probe\": aspectRatio 0 is 0 or not finite", {}},

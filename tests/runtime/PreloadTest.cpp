@@ -18,6 +18,8 @@
 #include "resources/Alphabet.h"
 #include "resources/BitmapTexture.h"
 #include "resources/GeneratedTexture.h"
+#include "resources/Model.h"
+#include "resources/TextureBuffer.h"
 #include "resources/TextureEntry.h"
 #include "resources/TextureImages.h"
 #include "runtime/LoadingScreen.h"
@@ -179,6 +181,7 @@ TEST_F(PreloadTest, EffectWhoseInitThrowsAbortsWithTwoAbortLines)
     const std::vector<std::string> tail = {
         "        Effect \"a\" initialized.",
         "        Catched exception while initializing effect \"b%s\".",
+        "           *** Unknown cause ***",
         "        Demo aborted.",
         "        Demo aborted.",
     };
@@ -239,7 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptFailure{"Missing", false, "", "Unable to read the script file \"data/script.txt\""},
         ScriptFailure{"ParseError", true, "\n\nstray", "Line 3: No valid token found"},
         ScriptFailure{"ParseErrorCrLf", true, "\r\n\r\nstray", "Line 3: No valid token found"},
-        ScriptFailure{"EmptyMessage", true, "effect(\"System_Setviewport\") { relativeTiming = yes }", ""},
+        ScriptFailure{"EmptyMessage", true, "effect(\"System_Setviewport\") { relativeTiming = yes }",
+                      "Line 1: Not valid value while parsing System_Setviewport \"\": relativeTiming = yes (true or "
+                      "false expected)"},
         ScriptFailure{"FormatInName", true, "effect(\"%s%n%d\") {}", "Line 1: Not valid effect class: %s%n%d"}),
     [](const testing::TestParamInfo<ScriptFailure>& info) { return std::string(info.param.name); });
 
@@ -257,6 +262,7 @@ struct MusicCase
     const char* musicFile;
     bool writeWav;
     bool loads;
+    const char* reason; // the log's reason when it does not load
 };
 
 class PreloadMusic : public PreloadTest, public testing::WithParamInterface<MusicCase>
@@ -281,23 +287,28 @@ TEST_P(PreloadMusic, LoadsOnlyAReadableFileOfAKnownKind)
         EXPECT_TRUE(boxes.shown.empty());
         return;
     }
-    EXPECT_EQ(Section(lines, lines.size() - 3, 3),
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Section(lines, lines.size() - 4, 4),
               (std::vector<std::string>{"    Loading music...",
                                         "    Error while loading the tune or setting up the sound.",
-                                        "    Demo aborted."}));
+                                        std::string("       *** ") + GetParam().reason + " ***", "    Demo aborted."}));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error while trying to load the tune \nor setting up the sound."});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreloadMusic,
-    testing::Values(MusicCase{"Wav", "data/music.wav", true, true},
-                    MusicCase{"UpperCaseExtension", "data/MUSIC.WAV", true, true},
-                    MusicCase{"NoExtension", "data/music", true, false},
-                    MusicCase{"DotInFolderOnly", "data.d/music", true, false},
-                    MusicCase{"Flac", "data/music.flac", true, false},
-                    MusicCase{"Unreadable", "data/absent.wav", false, false},
-                    MusicCase{"EmptyName", "", false, false},
-                    MusicCase{"WavNamedAsModule", "data/music.xm", true, false}),
+    testing::Values(
+        MusicCase{"Wav", "data/music.wav", true, true, ""},
+        MusicCase{"UpperCaseExtension", "data/MUSIC.WAV", true, true, ""},
+        MusicCase{"NoExtension", "data/music", true, false,
+                  "Music file \"data/music\": the extension \"\" is neither a module nor a stream kind"},
+        MusicCase{"DotInFolderOnly", "data.d/music", true, false,
+                  "Music file \"data.d/music\": the extension \"d/music\" is neither a module nor a stream kind"},
+        MusicCase{"Flac", "data/music.flac", true, false,
+                  "Music file \"data/music.flac\": the extension \"flac\" is neither a module nor a stream kind"},
+        MusicCase{"Unreadable", "data/absent.wav", false, false, "Unable to read the music file \"data/absent.wav\""},
+        MusicCase{"EmptyName", "", false, false, "No music file is given (MusicFile)"},
+        MusicCase{"WavNamedAsModule", "data/music.xm", true, false, "Music file \"data/music.xm\" could not be decoded"}),
     [](const testing::TestParamInfo<MusicCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PreloadTest, ModelsAreLoadedInNameOrderAndAnUnreadableModelFileAborts)
@@ -348,6 +359,15 @@ protected:
         for (auto& [name, alphabet] : demo.alphabets)
             delete alphabet;
         demo.alphabets.clear();
+        for (auto& [name, model] : demo.models)
+            delete model;
+        demo.models.clear();
+        for (auto& [name, effect] : demo.effects)
+            delete effect;
+        demo.effects.clear();
+        for (CTextureBuffer* buffer : demo.textureBuffers)
+            delete buffer;
+        demo.textureBuffers.clear();
         delete demo.loadingScreen;
         demo.loadingScreen = nullptr;
         // The test's window is not the driver's to kill: its teardown would.
@@ -522,56 +542,135 @@ TEST_F(PreloadTexturesTest, FilterCountsAtTheirBoundsLoad)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
-TEST_F(PreloadTexturesTest, FailuresOfTheNewSectionsAbortWithTheirMessages)
+// Damaged productions: each failing key or file is named in the log with its
+// value (an abort's box keeps its fixed text); damage that does not abort is
+// logged the same way and preloading goes on.
+TEST_F(PreloadTexturesTest, DamagedDataIsLoggedWithTheKeyOrFileAndItsValue)
 {
+    const std::string side = std::to_string([] {
+        GLint limit = 0;
+        glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &limit);
+        return limit;
+    }());
+    const std::string crossfade = "effect(\"Transition_Crossfade\") { name = \"fade\" alpha = 1 ";
+    const std::string cells = "effect(\"Transition_Cellrotation\") { name = \"cells\" rotation = 0 numCellsX = 2 "
+                              "numCellsY = 2 ";
+    const std::string noise = "effect(\"Postprocess_TelevisionNoise\") { name = \"tv\" noiseSizeY = 8 interval = 40 "
+                              "screenAlpha = 1 screenDisplacement = 0 noiseLineAlpha = 0 noiseLineDisplacement = 0 "
+                              "noiseLineHeight = 0 ";
+    const std::string effectAbort = "        Catched exception while initializing effect ";
+    const std::string modelAbort = "        Catched exception while loading model \"cube\".";
+    const std::string alphabetAbort = "        Catched exception while loading alphabet \"f\".";
+    const std::string textureAbort = "        Catched exception while loading texture ";
+    const std::string scriptAbort = "    Catched exception while parsing script:";
+    const std::string alphabet = "alphabet { name = \"f\" path = \"data\" extension = \"png\" specs = \"data/f.txt\" }";
+    const std::string model = "model { name = \"cube\" file = \"data/cube.mdl\" }";
     struct Case
     {
-        const char* script;
-        std::vector<std::string> tail;
-        const char* box;
+        const char* name;
+        std::string script;
+        std::vector<std::pair<std::string, std::string>> files;
+        // Consecutive log lines; with an abort they end the log.
+        std::vector<std::string> lines;
+        // The abort's box; empty when preloading goes on.
+        std::string box;
     } cases[] = {
-        {"alphabet { name = \"f\" specs = \"data/none.txt\" }",
-         {"        Catched exception while loading alphabet \"f\".", "        Demo aborted."},
+        {"missing glyph list", alphabet, {},
+         {alphabetAbort, "           *** Unable to read the glyph list \"data/f.txt\" ***", "        Demo aborted."},
          "Exception while loading alphabet \"f\""},
-        {"texture(generated) { name = \"huge\" sizeX = 100000 sizeY = 4 type = \"Fire\" }",
-         {"        Catched exception while loading texture \"huge\".",
-          "           *** Generated texture \"huge\": size 100000 x 4 is outside 1.." +
-              std::to_string([] {
-                  GLint limit = 0;
-                  glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &limit);
-                  return limit;
-              }()) +
-              " ***",
+        {"empty glyph list", alphabet, {{"data/f.txt", ""}},
+         {alphabetAbort, "           *** Glyph list \"data/f.txt\" is empty ***", "        Demo aborted."},
+         "Exception while loading alphabet \"f\""},
+        {"damaged glyph list", alphabet, {{"data/f.txt", "{ char = \"A\" }"}},
+         {alphabetAbort, "           *** Glyph list \"data/f.txt\": error parsing token 'width' ***",
+          "        Demo aborted."},
+         "Exception while loading alphabet \"f\""},
+        {"missing model file", model, {},
+         {modelAbort, "           *** Unable to read the model file \"data/cube.mdl\" ***", "        Demo aborted."},
+         "Exception while loading model \"cube\""},
+        {"damaged model file", model, {{"data/cube.mdl", std::string(300, 'x')}},
+         {"        Model file \"data/cube.mdl\" rejected: not a model file (header)"}, ""},
+        {"damaged texture image", "texture(bitmap) { name = \"junk\" file = \"data/junk.png\" }",
+         {{"data/junk.png", "not a picture"}},
+         {"        Image \"data/junk.png\" could not be read or decoded; the texture is left empty."}, ""},
+        {"generated texture size", "texture(generated) { name = \"huge\" sizeX = 100000 sizeY = 4 type = \"Fire\" }", {},
+         {textureAbort + "\"huge\".",
+          "           *** Generated texture \"huge\": size 100000 x 4 is outside 1.." + side + " ***",
           "        Demo aborted."},
          "Exception while loading texture \"huge\""},
         // -1 wraps to 4294967295: hours of blur passes without a word.
-        {"texture(bitmap) { name = \"soft\" file = \"data/a.png\" blur = 1000000 }",
-         {"        Catched exception while loading texture \"soft\".",
-          "           *** Bitmap texture \"soft\": blur 1000000 is outside 0..100 ***", "        Demo aborted."},
-         "Exception while loading texture \"soft\""},
-        {"texture(bitmap) { name = \"soft\" file = \"data/a.png\" blur = -1 }",
-         {"        Catched exception while loading texture \"soft\".",
-          "           *** Bitmap texture \"soft\": blur 4294967295 is outside 0..100 ***", "        Demo aborted."},
-         "Exception while loading texture \"soft\""},
-        {"texture(bitmap) { name = \"blocks\" file = \"data/a.png\" pixelize = -1 }",
-         {"        Catched exception while loading texture \"blocks\".",
-          "           *** Bitmap texture \"blocks\": pixelize 4294967295 is outside 0..65536 ***",
+        {"blur above its bound", "texture(bitmap) { name = \"soft\" file = \"data/a.png\" blur = 1000000 }", {},
+         {textureAbort + "\"soft\".", "           *** Bitmap texture \"soft\": blur 1000000 is outside 0..100 ***",
           "        Demo aborted."},
+         "Exception while loading texture \"soft\""},
+        {"negative blur", "texture(bitmap) { name = \"soft\" file = \"data/a.png\" blur = -1 }", {},
+         {textureAbort + "\"soft\".", "           *** Bitmap texture \"soft\": blur 4294967295 is outside 0..100 ***",
+          "        Demo aborted."},
+         "Exception while loading texture \"soft\""},
+        {"negative pixelize", "texture(bitmap) { name = \"blocks\" file = \"data/a.png\" pixelize = -1 }", {},
+         {textureAbort + "\"blocks\".",
+          "           *** Bitmap texture \"blocks\": pixelize 4294967295 is outside 0..65536 ***", "        Demo aborted."},
          "Exception while loading texture \"blocks\""},
+        {"texture01 below the buffers", crossfade + "texture01 = -1 texture02 = 0 }", {},
+         {effectAbort + "\"fade\".", "           *** Transition_Crossfade \"fade\": texture01 -1 is outside 0..1 ***",
+          "        Demo aborted.", "        Demo aborted."},
+         "Exception while initializing effect \"fade\""},
+        {"texture02 past the buffers", crossfade + "texture01 = 0 texture02 = 2 }", {},
+         {effectAbort + "\"fade\".", "           *** Transition_Crossfade \"fade\": texture02 2 is outside 0..1 ***",
+          "        Demo aborted.", "        Demo aborted."},
+         "Exception while initializing effect \"fade\""},
+        {"unsigned texture01 of -1", cells + "texture01 = -1 texture02 = 0 }", {},
+         {effectAbort + "\"cells\".",
+          "           *** Transition_Cellrotation \"cells\": texture01 -1 (4294967295) is outside 0..1 ***",
+          "        Demo aborted.", "        Demo aborted."},
+         "Exception while initializing effect \"cells\""},
+        {"noise size of 0", noise + "noiseSizeX = 0 }", {},
+         {effectAbort + "\"tv\".",
+          "           *** Postprocess_TelevisionNoise \"tv\": noiseSizeX 0 is outside 1.." + side + " ***",
+          "        Demo aborted.", "        Demo aborted."},
+         "Exception while initializing effect \"tv\""},
+        {"texture name of no texture", "effect(\"Bitmap_Standard\") { name = \"logo\" texture = \"sky\" }", {},
+         {effectAbort + "\"logo\".", "           *** Bitmap_Standard \"logo\": texture \"sky\" names no texture ***",
+          "        Demo aborted.", "        Demo aborted."},
+         "Exception while initializing effect \"logo\""},
+        {"malformed bool of an effect",
+         "\neffect(\"System_Setviewport\") { name = \"view\"\n  relativeTiming = yes width = 4 }", {},
+         {scriptAbort,
+          "       *** Line 3: Not valid value while parsing System_Setviewport \"view\": relativeTiming = yes (true or "
+          "false expected) ***",
+          "    Demo aborted."},
+         "Script Parse error: \nLine 3: Not valid value while parsing System_Setviewport \"view\": relativeTiming = "
+         "yes (true or false expected)"},
+        {"malformed bool of a texture", "texture(bitmap) { name = \"sky\" emboss =\n1 }", {},
+         {scriptAbort,
+          "       *** Line 2: Not valid value while parsing texture \"sky\": emboss = 1 (true or false expected) ***",
+          "    Demo aborted."},
+         "Script Parse error: \nLine 2: Not valid value while parsing texture \"sky\": emboss = 1 (true or false "
+         "expected)"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.name);
         TearDown();
         scratch.dir.Write("demoLog.txt", "");
         boxes.shown.clear();
         SetUp();
+        Image("data/a.png", 4);
+        for (const auto& [file, bytes] : c.files)
+            scratch.dir.Write(file, bytes);
+        for (int i = 0; i < 2; ++i)
+            demo.textureBuffers.push_back(new CTextureBuffer(4, 4, demo.textureTarget));
         WriteScript(c.script);
-        EXPECT_FALSE(demo.Preload());
+        EXPECT_EQ(demo.Preload(), c.box.empty());
         const std::vector<std::string> lines = Log();
-        ASSERT_GE(lines.size(), c.tail.size());
-        EXPECT_EQ(Section(lines, lines.size() - c.tail.size(), c.tail.size()), c.tail);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+        const auto at = std::find(lines.begin(), lines.end(), c.lines.front());
+        ASSERT_NE(at, lines.end()) << c.lines.front();
+        EXPECT_EQ(Section(lines, std::size_t(at - lines.begin()), c.lines.size()), c.lines);
+        if (!c.box.empty())
+        {
+            EXPECT_EQ(std::size_t(lines.end() - at), c.lines.size()) << "the abort ends the log";
+        }
+        EXPECT_EQ(BoxTexts(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
     }
 }
 

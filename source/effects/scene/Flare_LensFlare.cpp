@@ -15,7 +15,7 @@ Flare_LensFlare::Flare_LensFlare(CDemo* demo) : CEffect(demo)
 
 bool Flare_LensFlare::Init()
 {
-    textureEntries[0] = FindNamed(demo->textures, texture01, "Flare_LensFlare", "texture");
+    textureEntries[0] = FindNamed(demo->textures, texture01, "Flare_LensFlare", "texture", "texture01");
     const std::string* const unused[] = {&texture02, &texture03, &texture04, &texture05, &texture06, &texture07};
     for (std::size_t i = 0; i < std::size(unused); ++i)
     {

@@ -18,7 +18,7 @@ bool Flare_Vortex::Init()
 {
     textureEntry = FindNamed(demo->textures, texture, "Flare_Vortex", "texture");
     const int32_t count = numParticles > 0 ? numParticles : 0;
-    CheckParticleCount("Flare_Vortex", name, static_cast<uint64_t>(count));
+    CheckParticleCount("Flare_Vortex", name, count);
     particles.assign(static_cast<std::size_t>(count), Particle{});
     for (Particle& ray : particles)
     {

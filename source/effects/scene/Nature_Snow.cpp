@@ -17,7 +17,7 @@ Nature_Snow::Nature_Snow(CDemo* demo) : CFallingBox(demo)
 
 bool Nature_Snow::Init()
 {
-    textureEntry = FindNamed(demo->textures, textureName, "Nature_Snow", "texture");
+    textureEntry = FindNamed(demo->textures, textureName, "Nature_Snow", "texture", "textureName");
     CheckParticleCount("Nature_Snow");
     particles.assign(numParticles, Particle());
     sizes.assign(numParticles, 0.0f);

@@ -18,7 +18,7 @@ Scene_Standard::Scene_Standard(CDemo* demo) : CEffect(demo)
 
 bool Scene_Standard::Init()
 {
-    modelEntry = FindNamed(demo->models, modelName, "Scene_Standard", "model");
+    modelEntry = FindNamed(demo->models, modelName, "Scene_Standard", "model", "modelName");
     smooth = EqualsIgnoreCase(Shading, "Flat") ? 0 : 1;
     cameraChecked = false;
     return true;

@@ -6,7 +6,12 @@
 #include "runtime/Demo.h"
 #include "runtime/Random.h"
 
-void CheckParticleCount(const char* className, const std::string& name, uint64_t count)
+void CheckParticleCount(const char* className, const std::string& name, int32_t count)
+{
+    CheckLimit(std::string(className) + " \"" + name + "\"", "numParticles", count, kMaxParticles);
+}
+
+void CheckParticleCount(const char* className, const std::string& name, uint32_t count)
 {
     CheckLimit(std::string(className) + " \"" + name + "\"", "numParticles", count, kMaxParticles);
 }

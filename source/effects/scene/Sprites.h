@@ -20,7 +20,8 @@ class CTextureEntry;
 constexpr uint64_t kMaxParticles = 1000000;
 
 // Throws "<className> "<name>": numParticles N is above the limit M".
-void CheckParticleCount(const char* className, const std::string& name, uint64_t count);
+void CheckParticleCount(const char* className, const std::string& name, int32_t count);
+void CheckParticleCount(const char* className, const std::string& name, uint32_t count);
 
 // One GL_QUADS quad in the plane z: (x0,y0), (x0,y1), (x1,y1), (x1,y0) with
 // the texture coordinates (0,0), (0,1), (1,1), (1,0).

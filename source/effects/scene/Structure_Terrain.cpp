@@ -20,9 +20,9 @@ bool Structure_Terrain::Init()
     CheckLimit(effect, "sizeX", sizeX, kMaxCells);
     CheckLimit(effect, "sizeY", sizeY, kMaxCells);
     if (numQuadsX == 0)
-        throw effect + ": numQuadsX must be at least 1";
+        throw effect + ": numQuadsX 0 must be at least 1";
     if (numQuadsY == 0)
-        throw effect + ": numQuadsY must be at least 1";
+        throw effect + ": numQuadsY 0 must be at least 1";
 
     const uint32_t pointsX = sizeX + 1;
     const uint32_t pointsY = sizeY + 1;

@@ -19,7 +19,7 @@ bool Text_Random::Init()
 {
     alphabetEntry = FindNamed(demo->alphabets, alphabet, "Text_Random", "alphabet");
     const int32_t count = textLength > 0 ? textLength : 0;
-    CheckLimit("Text_Random \"" + name + "\"", "textLength", static_cast<uint64_t>(count), kMaxLetters);
+    CheckLimit(Label("Text_Random"), "textLength", count, kMaxLetters);
     letters.assign(static_cast<std::size_t>(count), ' ');
     return true;
 }

@@ -15,7 +15,7 @@ Blur_Radial::~Blur_Radial() = default;
 
 bool Blur_Radial::Init()
 {
-    CheckLimit(name, "times", times, kMaxTimes);
+    CheckLimit(Label("Blur_Radial"), "times", times, kMaxTimes);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     return true;
 }

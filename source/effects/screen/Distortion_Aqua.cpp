@@ -42,7 +42,7 @@ Distortion_Aqua::~Distortion_Aqua() = default;
 
 bool Distortion_Aqua::Init()
 {
-    grid.Layout(name, kMaxQuads);
+    grid.Layout(Label("Distortion_Aqua"), kMaxQuads);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     step.previousPhase = 999999;
     currentGrid.Create(grid.numQuadsX, grid.numQuadsY, grid.quadWidth, grid.quadHeight);

@@ -16,7 +16,7 @@ Distortion_GaussBell::~Distortion_GaussBell() = default;
 
 bool Distortion_GaussBell::Init()
 {
-    grid.Layout(name, kMaxQuads);
+    grid.Layout(Label("Distortion_GaussBell"), kMaxQuads);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     heights.assign(grid.Vertex(grid.numQuadsX, grid.numQuadsY) + 1, 0.0f);
     return true;

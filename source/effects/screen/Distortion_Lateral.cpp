@@ -16,7 +16,7 @@ Distortion_Lateral::~Distortion_Lateral() = default;
 
 bool Distortion_Lateral::Init()
 {
-    CheckLimit(name, "numRows", numRows, kMaxRows);
+    CheckLimit(Label("Distortion_Lateral"), "numRows", numRows, kMaxRows);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     if (numRows > 0)
     {

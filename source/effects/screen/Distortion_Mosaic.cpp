@@ -18,7 +18,7 @@ Distortion_Mosaic::~Distortion_Mosaic() = default;
 
 bool Distortion_Mosaic::Init()
 {
-    cells = MeshCells(name, meshSizeX, meshSizeY, kMaxMeshSize, processWidth, processHeight);
+    cells = MeshCells(Label("Distortion_Mosaic"), meshSizeX, meshSizeY, kMaxMeshSize, processWidth, processHeight);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     tileMarginX.assign(meshSizeX, 0);
     tileMarginY.assign(meshSizeY, 0);

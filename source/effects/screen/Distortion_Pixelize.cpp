@@ -15,7 +15,7 @@ Distortion_Pixelize::~Distortion_Pixelize() = default;
 
 bool Distortion_Pixelize::Init()
 {
-    cells = MeshCells(name, meshSizeX, meshSizeY, kMaxMeshSize, processWidth, processHeight);
+    cells = MeshCells(Label("Distortion_Pixelize"), meshSizeX, meshSizeY, kMaxMeshSize, processWidth, processHeight);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     return true;
 }

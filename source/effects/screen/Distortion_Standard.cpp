@@ -26,7 +26,7 @@ Distortion_Standard::~Distortion_Standard() = default;
 
 bool Distortion_Standard::Init()
 {
-    grid.Layout(name, kMaxQuads);
+    grid.Layout(Label("Distortion_Standard"), kMaxQuads);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     const std::size_t vertices = grid.Vertex(grid.numQuadsX, grid.numQuadsY) + 1;
     heightOffsets.assign(vertices, 0.0f);

@@ -18,7 +18,7 @@ Distortion_Water::~Distortion_Water() = default;
 
 bool Distortion_Water::Init()
 {
-    grid.Layout(name, kMaxQuads);
+    grid.Layout(Label("Distortion_Water"), kMaxQuads);
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     currentBuffer = 0;
     previousBuffer = 1;

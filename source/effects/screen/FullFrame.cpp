@@ -238,19 +238,65 @@ void DrawCell(const SCellSize& size, uint32_t i, uint32_t j, float dx, float dy,
     glEnd();
 }
 
-CTextureBuffer* TextureBufferAt(const CDemo* demo, int64_t index, const std::string& effectName)
+std::string ScriptValue(int32_t value)
 {
-    const std::size_t count = demo->textureBuffers.size();
-    if (index < 0 || static_cast<uint64_t>(index) >= count)
-        throw effectName + ": texture buffer index " + std::to_string(index) + " outside 0.." +
-            std::to_string(static_cast<int64_t>(count) - 1);
-    return demo->textureBuffers[static_cast<std::size_t>(index)];
+    return std::to_string(value);
 }
 
-void CheckLimit(const std::string& effectName, const char* key, uint64_t value, uint64_t limit)
+std::string ScriptValue(uint32_t value)
 {
-    if (value > limit)
-        throw effectName + ": " + key + " " + std::to_string(value) + " is above the limit " + std::to_string(limit);
+    if (value <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+        return std::to_string(value);
+    return std::to_string(static_cast<int32_t>(value)) + " (" + std::to_string(value) + ")";
+}
+
+namespace
+{
+
+CTextureBuffer* BufferAt(const CDemo* demo, const std::string& effect, const char* key, int64_t index,
+                         const std::string& shown)
+{
+    const std::size_t count = demo->textureBuffers.size();
+    if (index >= 0 && static_cast<uint64_t>(index) < count)
+        return demo->textureBuffers[static_cast<std::size_t>(index)];
+    if (count == 0)
+        throw effect + ": " + key + " " + shown + " names a texture buffer, but there are none (numTextureBuffers 0)";
+    throw effect + ": " + key + " " + shown + " is outside 0.." + std::to_string(count - 1);
+}
+
+void Limit(const std::string& effect, const char* key, bool above, const std::string& shown, uint64_t limit)
+{
+    if (above)
+        throw effect + ": " + key + " " + shown + " is above the limit " + std::to_string(limit);
+}
+
+} // namespace
+
+CTextureBuffer* TextureBufferAt(const CDemo* demo, const std::string& effect, const char* key, int32_t index)
+{
+    return BufferAt(demo, effect, key, index, ScriptValue(index));
+}
+
+CTextureBuffer* TextureBufferAt(const CDemo* demo, const std::string& effect, const char* key, uint32_t index)
+{
+    return BufferAt(demo, effect, key, index, ScriptValue(index));
+}
+
+void CheckLimit(const std::string& effect, const char* key, int32_t value, uint64_t limit)
+{
+    Limit(effect, key, value > 0 && static_cast<uint64_t>(value) > limit, ScriptValue(value), limit);
+}
+
+void CheckLimit(const std::string& effect, const char* key, uint32_t value, uint64_t limit)
+{
+    Limit(effect, key, value > limit, ScriptValue(value), limit);
+}
+
+void CheckRange(const std::string& effect, const char* key, uint32_t value, uint32_t lo, uint32_t hi)
+{
+    if (value < lo || value > hi)
+        throw effect + ": " + key + " " + ScriptValue(value) + " is outside " + std::to_string(lo) + ".." +
+            std::to_string(hi);
 }
 
 SCellSize MeshCells(const std::string& effectName, uint32_t meshSizeX, uint32_t meshSizeY, uint32_t maxMesh,

@@ -131,13 +131,24 @@ void DrawCell(const SCellSize& size, uint32_t i, uint32_t j, float dx, float dy,
 // memory and time.
 constexpr uint32_t kMaxPiecesPerAxis = 4096;
 
-// The driver's texture buffer at index; throws "<effect>: texture buffer
-// index N outside 0..M-1" (M = the number of buffers) for any other index.
-CTextureBuffer* TextureBufferAt(const CDemo* demo, int64_t index, const std::string& effectName);
+// A key's value as a message shows it. An unsigned key reads "-1" as
+// 4294967295, so a value with the top bit set shows the signed reading the
+// script most likely wrote first: "-1 (4294967295)".
+std::string ScriptValue(int32_t value);
+std::string ScriptValue(uint32_t value);
+
+// The driver's texture buffer at the index the script gave under key; throws
+// "<effect>: <key> N is outside 0..M-1" (M = the number of buffers) for any
+// other index. effect is the class and the name in quotes.
+CTextureBuffer* TextureBufferAt(const CDemo* demo, const std::string& effect, const char* key, int32_t index);
+CTextureBuffer* TextureBufferAt(const CDemo* demo, const std::string& effect, const char* key, uint32_t index);
 
 // Throws "<effect>: <key> N is above the limit M" when value > limit, for
 // script counts whose work or memory would otherwise be unbounded.
-void CheckLimit(const std::string& effectName, const char* key, uint64_t value, uint64_t limit);
+void CheckLimit(const std::string& effect, const char* key, int32_t value, uint64_t limit);
+void CheckLimit(const std::string& effect, const char* key, uint32_t value, uint64_t limit);
+// Throws "<effect>: <key> N is outside lo..hi" unless lo <= value <= hi.
+void CheckRange(const std::string& effect, const char* key, uint32_t value, uint32_t lo, uint32_t hi);
 
 // The cells of a meshSizeX x meshSizeY mesh over a width x height process
 // area, in pixels and in texture coordinates. Throws (CheckLimit) when a

@@ -50,7 +50,7 @@ void Overlays_Bitmapsequence::Render(int32_t time)
     {
         // The picture is left out and the rest of the frame goes on; the
         // playback log writes a failure that comes back frame after frame once.
-        const std::string message = "Overlays_Bitmapsequence \"" + name + "\": no texture \"" + frame + "\"";
+        const std::string message = "Overlays_Bitmapsequence \"" + name + "\": frame \"" + frame + "\" names no texture";
         demo->LogPlaybackError(EffectFailureText(name, &message));
     }
     EndBlending();

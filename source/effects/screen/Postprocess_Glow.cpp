@@ -20,7 +20,7 @@ bool Postprocess_Glow::Init()
     // The threshold needs a reverse-subtract blend; without it the effect cannot work.
     blendEquation = glBlendEquationEXT ? glBlendEquationEXT : glBlendEquation;
     if (!blendEquation)
-        throw name + ": the driver offers no blend equation (glBlendEquationEXT)";
+        throw Label("Postprocess_Glow") + ": the driver offers no blend equation (glBlendEquationEXT)";
     textureBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     glowBuffer = std::make_unique<CTextureBuffer>(processWidth, processHeight, textureTarget);
     return true;

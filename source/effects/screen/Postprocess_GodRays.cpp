@@ -17,7 +17,7 @@ Postprocess_GodRays::~Postprocess_GodRays() = default;
 bool Postprocess_GodRays::Init()
 {
     if (numRays > 0)
-        CheckLimit(name, "numRays", static_cast<uint64_t>(numRays), kMaxRays);
+        CheckLimit(Label("Postprocess_GodRays"), "numRays", numRays, kMaxRays);
 
     // The bounds become pixels (widths halved) once, here.
     const float w = static_cast<float>(processWidth);

@@ -24,13 +24,17 @@ bool Postprocess_TelevisionNoise::Init()
     CGeneratedTexture& noise = *noiseTexture->generated;
     noise.type = 0; // WhiteNoise
     noise.SetParameters(noiseSizeX, noiseSizeY, 3, interval);
+    // The noise texture has no script name: its sizes are this block's keys.
+    const std::string effect = Label("Postprocess_TelevisionNoise");
+    CheckRange(effect, "noiseSizeX", noiseSizeX, 1, noise.SideLimit());
+    CheckRange(effect, "noiseSizeY", noiseSizeY, 1, noise.SideLimit());
     try
     {
         noise.Init();
     }
     catch (const std::string& message)
     {
-        throw "Postprocess_TelevisionNoise \"" + name + "\": " + message;
+        throw effect + ": " + message;
     }
     return true;
 }

@@ -15,7 +15,7 @@ System_Rendertotexture::System_Rendertotexture(CDemo* demo) : CEffect(demo)
 
 bool System_Rendertotexture::Init()
 {
-    buffer = TextureBufferAt(demo, texture, "System_Rendertotexture \"" + name + "\"");
+    buffer = TextureBufferAt(demo, Label("System_Rendertotexture"), "texture", texture);
     return true;
 }
 

@@ -19,8 +19,8 @@ Transition_CellExplosion::Transition_CellExplosion(CDemo* demo) : CEffect(demo)
 bool Transition_CellExplosion::Init()
 {
     const std::string effect = "Transition_CellExplosion \"" + name + "\"";
-    buffer01 = TextureBufferAt(demo, texture01, effect);
-    buffer02 = TextureBufferAt(demo, texture02, effect);
+    buffer01 = TextureBufferAt(demo, effect, "texture01", texture01);
+    buffer02 = TextureBufferAt(demo, effect, "texture02", texture02);
     // The cells' texture width is cellWidth / aspectRatio: 0 and the
     // infinities make it NaN. A negative width mirrors the plane.
     if (aspectRatio == 0.0f || !std::isfinite(aspectRatio))

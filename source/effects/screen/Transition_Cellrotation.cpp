@@ -16,8 +16,8 @@ Transition_Cellrotation::Transition_Cellrotation(CDemo* demo) : CEffect(demo)
 bool Transition_Cellrotation::Init()
 {
     const std::string effect = "Transition_Cellrotation \"" + name + "\"";
-    buffer01 = TextureBufferAt(demo, texture01, effect);
-    buffer02 = TextureBufferAt(demo, texture02, effect);
+    buffer01 = TextureBufferAt(demo, effect, "texture01", texture01);
+    buffer02 = TextureBufferAt(demo, effect, "texture02", texture02);
     const uint32_t width = static_cast<uint32_t>(processWidth);
     const uint32_t height = static_cast<uint32_t>(processHeight);
     cellWidth = numCellsX > 0 ? static_cast<float>(width / numCellsX) : 0.0f;

@@ -16,8 +16,8 @@ Transition_Crossfade::Transition_Crossfade(CDemo* demo) : CEffect(demo)
 bool Transition_Crossfade::Init()
 {
     const std::string effect = "Transition_Crossfade \"" + name + "\"";
-    buffer01 = TextureBufferAt(demo, texture01, effect);
-    buffer02 = TextureBufferAt(demo, texture02, effect);
+    buffer01 = TextureBufferAt(demo, effect, "texture01", texture01);
+    buffer02 = TextureBufferAt(demo, effect, "texture02", texture02);
     return true;
 }
 

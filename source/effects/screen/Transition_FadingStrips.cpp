@@ -17,8 +17,8 @@ Transition_FadingStrips::Transition_FadingStrips(CDemo* demo) : CEffect(demo)
 bool Transition_FadingStrips::Init()
 {
     const std::string effect = "Transition_FadingStrips \"" + name + "\"";
-    buffer01 = TextureBufferAt(demo, texture01, effect);
-    buffer02 = TextureBufferAt(demo, texture02, effect);
+    buffer01 = TextureBufferAt(demo, effect, "texture01", texture01);
+    buffer02 = TextureBufferAt(demo, effect, "texture02", texture02);
     CheckLimit(effect, "numStrips", numStrips, kMaxPiecesPerAxis);
     // No strips: texture02 alone, and nothing to divide by.
     stripHeight = numStrips > 0 ? static_cast<float>(processHeight) / static_cast<float>(numStrips) : 0.0f;

@@ -17,8 +17,8 @@ Transition_FadingTiles::Transition_FadingTiles(CDemo* demo) : CEffect(demo)
 bool Transition_FadingTiles::Init()
 {
     const std::string effect = "Transition_FadingTiles \"" + name + "\"";
-    buffer01 = TextureBufferAt(demo, texture01, effect);
-    buffer02 = TextureBufferAt(demo, texture02, effect);
+    buffer01 = TextureBufferAt(demo, effect, "texture01", texture01);
+    buffer02 = TextureBufferAt(demo, effect, "texture02", texture02);
     CheckLimit(effect, "numQuadsX", numQuadsX, kMaxPiecesPerAxis);
     CheckLimit(effect, "numQuadsY", numQuadsY, kMaxPiecesPerAxis);
     const float width = static_cast<float>(processWidth);

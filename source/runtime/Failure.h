@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// The text of the exception being handled; call it only inside a catch
+// block. A thrown string is its own text (also when empty), a standard
+// library exception is named by its kind, and anything else is said to have
+// no message, so that no failure reaches the log without a word.
+std::string CurrentFailureText();
