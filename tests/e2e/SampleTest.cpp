@@ -72,6 +72,11 @@ struct SSlice
     const char* shows;
 };
 
+void PrintTo(const SSlice& slice, std::ostream* os)
+{
+    *os << slice.start << "ms: " << slice.shows;
+}
+
 class SampleProduction : public testing::TestWithParam<SSlice>
 {
 protected:
