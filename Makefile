@@ -23,8 +23,9 @@ play: build
 	cd sample && ../$(BUILD)/vexlorsys
 
 # The X server must not reset when its last client leaves: clients that
-# connect during a reset are refused.
-XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+# connect during a reset are refused. Without autorepeat (-r), a key that a
+# test holds down is typed once however late a loaded machine releases it.
+XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -r"
 
 test: build
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -344,11 +345,15 @@ bool SendKey(unsigned long window, const std::string& key, std::chrono::millisec
         focusLimit);
     if (!focused)
         return false;
-    // The key is held: a tap can fall between two passes of the program's loop.
+    // Down, held, up in one run of xdotool: a release that came later than
+    // the server's autorepeat delay, as a program started on a loaded machine
+    // may, would type the key again.
+    // Written by hand: a toolkit in the test may have set a locale with a decimal comma.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%lld.%03lld", static_cast<long long>(hold.count() / 1000),
+                  static_cast<long long>(hold.count() % 1000));
     int status = -1;
-    CaptureOutput({"xdotool", "keydown", key}, &status);
-    std::this_thread::sleep_for(hold);
-    CaptureOutput({"xdotool", "keyup", key});
+    CaptureOutput({"xdotool", "keydown", key, "sleep", seconds, "keyup", key}, &status);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
