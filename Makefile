@@ -28,7 +28,7 @@ play: build
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -r"
 
 test: build
-	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 # The reliability build (clang, ASan and UBSan, libFuzzer targets) lives apart.
 SANITIZE_BUILD ?= build-sanitize
@@ -42,13 +42,13 @@ SANITIZER_ENV = LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:de
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 sanitize-build: setup
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLOR_FUZZ=ON \
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLOR_FUZZ=ON -DVEXLOR_TEST_TIMEOUT=900 \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 # The whole suite under the sanitizers; any report fails its test.
 sanitize: sanitize-build
-	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_TIME seconds from its committed seeds.
 fuzz: sanitize-build

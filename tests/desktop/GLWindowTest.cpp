@@ -249,7 +249,7 @@ TEST_F(Window, KeysTypedOnTheDisplayReachTheFlags)
     const std::string title = "typed keys " + std::to_string(getpid());
     ASSERT_TRUE(window.Create(160, 120, false, 32, title));
     Drain();
-    const unsigned long id = vexlor_test::WaitForWindow(title, std::chrono::seconds(30));
+    const unsigned long id = vexlor_test::WaitForWindow(title, vexlor_test::kStateLimit);
     ASSERT_NE(id, 0u);
     int status = -1;
     vexlor_test::CaptureOutput({"xdotool", "key", "--window", std::to_string(id), "--delay", "30", "F1", "space",
@@ -267,7 +267,7 @@ TEST_F(Window, KeysTypedOnTheDisplayReachTheFlags)
                 all = all && window.keys.Peek(key);
             return all;
         },
-        std::chrono::seconds(30), std::chrono::milliseconds(10));
+        vexlor_test::kStateLimit, std::chrono::milliseconds(10));
     for (uint8_t key : expected)
         EXPECT_TRUE(window.TestKey(key)) << "key " << int(key);
     for (uint8_t key : expected)

@@ -22,8 +22,7 @@ namespace
 {
 
 const char* const caption = "VexlorSys Options";
-// How long the dialog may take to come or go on a loaded machine.
-constexpr std::chrono::milliseconds kLimit = 30s;
+using vexlor_test::kStateLimit;
 
 std::string Capture(const std::string& command)
 {
@@ -64,7 +63,7 @@ protected:
     bool Run(const std::function<bool()>& dialog, const std::function<void(unsigned long)>& drive)
     {
         std::thread watcher([&] {
-            const unsigned long window = vexlor_test::WaitForWindow(caption, kLimit);
+            const unsigned long window = vexlor_test::WaitForWindow(caption, kStateLimit);
             if (window == 0)
             {
                 ADD_FAILURE() << "the dialog never appeared";
@@ -74,7 +73,7 @@ protected:
             }
             drive(window);
             // A dialog still open after the drive failed the test; close it.
-            if (!vexlor_test::WaitForNoWindow(caption, kLimit))
+            if (!vexlor_test::WaitForNoWindow(caption, kStateLimit))
             {
                 ADD_FAILURE() << "the dialog was still open";
                 std::system("xdotool search --name 'VexlorSys Options' windowfocus key Escape >/dev/null 2>&1");
@@ -193,7 +192,7 @@ TEST_F(OptionsDialogView, DraggingThePictureMovesTheDialog)
                     measured = WindowPosition(window, &endX, &endY);
                     return measured && endX - startX == 70 && endY - startY == 50;
                 },
-                kLimit);
+                kStateLimit);
         }
         Keys(window, {"Escape"});
     }));

@@ -21,7 +21,7 @@ namespace
 {
 
 constexpr int64_t kRate = 44100;
-constexpr std::chrono::milliseconds kStateLimit = 30s;
+using vexlor_test::kStateLimit;
 
 // A stretch of the mix: sounding frames in a row, or silence.
 struct Stretch

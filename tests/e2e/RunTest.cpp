@@ -23,9 +23,8 @@ const std::vector<std::string> kTeardown = {"Demo finished.",        "Demo destr
                                             "    Free objects.",     "    Freeing textures.",    "    Freeing models.",
                                             "    Freeing alphabets.", "    Freeing effects.",    "End of destruction."};
 
-// How long a test waits for the player to reach a state: generous, for a
-// machine loaded many times over.
-constexpr std::chrono::milliseconds kStateLimit = 30s;
+using vexlor_test::kRunLimit;
+using vexlor_test::kStateLimit;
 
 bool IsFpsLine(const std::string& line)
 {
@@ -166,7 +165,7 @@ TEST_F(EndToEnd, ShortRunEndsWithTheStartupAndTeardownLog)
                           "  clearColor = true clearStencil = false clearDepth = true colorValue = (0.2, 0.4, 0.6)\n"
                           "  stencilValue = 0 depthValue = 1.0 }\n");
     vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR"});
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     const std::vector<std::string> log = production.Log();
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
@@ -201,7 +200,7 @@ TEST_F(EndToEnd, PowerOfTwoTexturesShrinkTheProcessArea)
 {
     Production production("  EndTime = 300\n  forcePowerOfTwoTextures = true\n");
     vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR"});
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     const std::vector<std::string> log = production.Log();
     EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
     EXPECT_TRUE(InOrder(log, {"Setting screen dimensions: Forcing Power Of Two Textures.", "Using GL_TEXTURE_2D targets.",
@@ -215,7 +214,7 @@ TEST_F(EndToEnd, MissingSettingsAbortWithABoxAndNoLog)
 {
     vexlor_test::TempDir dir;
     vexlor_test::BoxWatcher watcher({"VexlorSys Error"});
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), kRunLimit, kEnv);
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 1);
@@ -229,7 +228,7 @@ TEST_F(EndToEnd, WithoutADisplayTheAbortBoxReturnsAtOnce)
     vexlor_test::TempDir dir;
     std::vector<std::string> env = kEnv;
     env.push_back("DISPLAY=");
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), 20s, env);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), kRunLimit, env);
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.errorText.find("Aborting demo: Unable to read settings"), std::string::npos) << run.errorText;
@@ -352,7 +351,7 @@ TEST_F(EndToEnd, QuitInTheOptionsDialogEndsQuietly)
 {
     Production production("  EndTime = 300\n  ShowOptionsDialog = true\n");
     vexlor_test::BoxWatcher quit({"VexlorSys Options"}, "Escape");
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
     EXPECT_EQ(quit.Answered(), std::vector<std::string>{"VexlorSys Options"});
@@ -363,7 +362,7 @@ TEST_F(EndToEnd, StartInTheOptionsDialogPlays)
 {
     Production production("  EndTime = 300\n  ShowOptionsDialog = true\n");
     vexlor_test::BoxWatcher start({"VexlorSys Options"}, "Return");
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     const std::vector<std::string> log = production.Log();
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
     EXPECT_EQ(start.Answered(), std::vector<std::string>{"VexlorSys Options"});
@@ -492,7 +491,7 @@ TEST_F(EndToEnd, WrappedTextureBufferCountIsAConstructionError)
     // "-1" wraps to 4294967295 buffers: refused instead of exhausting memory.
     Production production("  EndTime = 300\n  numTextureBuffers = -1\n");
     vexlor_test::BoxWatcher watcher({"VexlorSys Error"});
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     const std::vector<std::string> log = production.Log();
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 1);

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 // The device writes at its own pace, and slower on a loaded machine: the
 // tests wait for what the file must hold, not for a time.
-constexpr std::chrono::milliseconds kLimit = 20s;
+using vexlor_test::kStateLimit;
 
 class SoundDiskTest : public ::testing::Test
 {
@@ -118,7 +118,7 @@ TEST_F(SoundDiskTest, MixHoldsTheWavFromTheSoughtOffset)
         auto sound = LoadRamp();
         sound->SetPosition(5000);
         sound->Play();
-        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).soundFrames > 4096; }, kLimit));
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).soundFrames > 4096; }, kStateLimit));
     }
     const SRun run = Walk(Mixed());
     EXPECT_EQ(run.firstIndex, 220500);
@@ -138,7 +138,7 @@ TEST_F(SoundDiskTest, SilentWhenMutedOrNotPlaying)
                 sound->ChangeVolume(-100);
                 sound->Play();
             }
-            EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).zeroFrames > 4096; }, kLimit)) << mute;
+            EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).zeroFrames > 4096; }, kStateLimit)) << mute;
         }
         const std::vector<int16_t> mixed = Mixed();
         const SRun run = Walk(mixed);
@@ -153,13 +153,13 @@ TEST_F(SoundDiskTest, PauseIsSilentAndResumeContinues)
         auto sound = LoadRamp();
         sound->SetPosition(1000);
         sound->Play();
-        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).soundFrames > 2048; }, kLimit));
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).soundFrames > 2048; }, kStateLimit));
         sound->Pause();
-        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).trailingZeros > 4096; }, kLimit));
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).trailingZeros > 4096; }, kStateLimit));
         sound->Resume();
-        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).trailingZeros == 0; }, kLimit));
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).trailingZeros == 0; }, kStateLimit));
         const std::size_t before = Walk(Mixed()).soundFrames;
-        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).soundFrames > before + 2048; }, kLimit));
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).soundFrames > before + 2048; }, kStateLimit));
     }
     const SRun run = Walk(Mixed());
     EXPECT_EQ(run.firstIndex, 44100);
@@ -181,7 +181,7 @@ TEST_F(SoundDiskTest, ModuleSounds)
                 const std::vector<int16_t> mixed = Mixed();
                 return std::count_if(mixed.begin(), mixed.end(), [](int16_t s) { return s != 0; }) > 4096;
             },
-            kLimit));
+            kStateLimit));
         EXPECT_GE(sound.GetPosition(), 3000);
     }
     std::size_t sounding = 0;
@@ -199,7 +199,7 @@ TEST_F(SoundDiskTest, WithoutDeviceMusicLoadsAndRunsSilently)
     const auto started = std::chrono::steady_clock::now();
     sound->Play();
     // The position moves with the clock, never ahead of it.
-    EXPECT_TRUE(vexlor_test::WaitUntil([&] { return sound->GetPosition() >= 1090; }, kLimit, 5ms));
+    EXPECT_TRUE(vexlor_test::WaitUntil([&] { return sound->GetPosition() >= 1090; }, kStateLimit, 5ms));
     const int position = sound->GetPosition();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

@@ -76,6 +76,12 @@ private:
 RunResult RunProgram(const std::string& program, const std::string& workDir, std::chrono::milliseconds limit,
                      const std::vector<std::string>& extraEnv = {});
 
+// How long a test waits for a program to reach a state, and for one to run
+// to its end: generous, for a machine loaded many times over, and the
+// sanitizers' build slower still.
+inline constexpr std::chrono::milliseconds kStateLimit = std::chrono::seconds(60);
+inline constexpr std::chrono::milliseconds kRunLimit = std::chrono::seconds(120);
+
 // Polls the condition until it holds; false when the limit passed first.
 // Tests wait for states this way, never for a fixed time: a loaded machine
 // may take many times longer to get anywhere.
