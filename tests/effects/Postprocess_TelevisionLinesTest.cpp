@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "effects/PostEffectFixture.h"
+#include "support/Process.h"
 #include "effects/screen/Postprocess_TelevisionLines.h"
 #include "effects/screen/System_Scissor.h"
 
@@ -87,9 +88,9 @@ TEST_P(TelevisionLinesGl, CountsThatWouldNeverEndDrawNothing)
         auto lines = Make<Postprocess_TelevisionLines>(std::string("numLines = ") + count +
                                                        " lineRelSize = 1 alpha = 1");
         StartFrame(kWhite);
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = vexlor_test::ProcessCpuTime();
         lines->Render(10);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << count;
+        EXPECT_LT(vexlor_test::ProcessCpuTime() - start, std::chrono::seconds(2)) << count;
         EXPECT_TRUE(Same(At(W / 2, H / 2), {255, 255, 255})) << count;
         EXPECT_TRUE(Same(At(0, 0), {255, 255, 255})) << count;
     }

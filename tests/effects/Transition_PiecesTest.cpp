@@ -8,6 +8,7 @@
 #include <string>
 
 #include "effects/PostEffectFixture.h"
+#include "support/Process.h"
 #include "effects/screen/System_Rendertotexture.h"
 #include "effects/screen/Transition_CellExplosion.h"
 #include "effects/screen/Transition_Cellrotation.h"
@@ -440,10 +441,10 @@ TEST_P(PiecesGl, HostileValuesAreInitErrorsOrDrawTheLowerPictureAlone)
         EXPECT_EQ(failure, row.failure);
         if (!failure.empty() || *row.failure)
             continue;
-        const auto started = std::chrono::steady_clock::now();
+        const auto started = vexlor_test::ProcessCpuTime();
         StartFrame({});
         effect->Render(0);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_LT(vexlor_test::ProcessCpuTime() - started, std::chrono::seconds(2));
         if (row.shows.r || row.shows.g || row.shows.b)
         {
             EXPECT_TRUE(Shows(W / 4, H / 4, row.shows));

@@ -88,6 +88,11 @@ inline constexpr std::chrono::milliseconds kRunLimit = std::chrono::seconds(120)
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
                std::chrono::milliseconds interval = std::chrono::milliseconds(50));
 
+// The processor time this process has used so far, all its threads
+// together. Unlike the wall clock it stands still while a loaded machine
+// runs other programs, so a check that work ends soon does not fail there.
+std::chrono::nanoseconds ProcessCpuTime();
+
 // The complete lines of a file that may still be written (a log): a last
 // line without its line end is left out.
 std::vector<std::string> CompleteLines(const std::string& path);
