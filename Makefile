@@ -23,11 +23,12 @@ play: build
 	cd sample && ../$(BUILD)/vexlorsys
 
 # The X server must not reset when its last client leaves: clients that
-# connect during a reset are refused.
-XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+# connect during a reset are refused. Without autorepeat (-r), a key that a
+# test holds down is typed once however late a loaded machine releases it.
+XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -r"
 
 test: build
-	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 # The reliability build (clang, ASan and UBSan, libFuzzer targets) lives apart.
 SANITIZE_BUILD ?= build-sanitize
@@ -41,13 +42,13 @@ SANITIZER_ENV = LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:de
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 sanitize-build: setup
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLOR_FUZZ=ON \
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLOR_FUZZ=ON -DVEXLOR_TEST_TIMEOUT=900 \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 # The whole suite under the sanitizers; any report fails its test.
 sanitize: sanitize-build
-	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_TIME seconds from its committed seeds.
 fuzz: sanitize-build

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "platform/Window.h"
 #include "runtime/GLWindow.h"
 #include "support/GlTest.h"
+#include "support/Process.h"
 
 namespace
 {
@@ -247,24 +249,25 @@ TEST_F(Window, KeysTypedOnTheDisplayReachTheFlags)
     const std::string title = "typed keys " + std::to_string(getpid());
     ASSERT_TRUE(window.Create(160, 120, false, 32, title));
     Drain();
-    // The search is retried: it fails when other windows vanish meanwhile.
-    const std::string command = "for i in $(seq 1 50); do "
-        "id=$(xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1); "
-        "if [ -n \"$id\" ]; then exec xdotool key --window \"$id\" --delay 30 "
-        "F1 space Home End Escape Left Right F4; fi; sleep 0.1; done; exit 1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const unsigned long id = vexlor_test::WaitForWindow(title, vexlor_test::kStateLimit);
+    ASSERT_NE(id, 0u);
+    int status = -1;
+    vexlor_test::CaptureOutput({"xdotool", "key", "--window", std::to_string(id), "--delay", "30", "F1", "space",
+                                "Home", "End", "Escape", "Left", "Right", "F4"},
+                               &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const uint8_t expected[] = {platform::Key_F1, platform::Key_Space, platform::Key_Home,
                                 platform::Key_End, platform::Key_Escape, platform::Key_Left,
                                 platform::Key_Right, platform::Key_F4};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool all = false;
-    while (!all && std::chrono::steady_clock::now() < deadline) {
-        Drain();
-        all = true;
-        for (uint8_t key : expected)
-            all = all && window.keys.Peek(key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    vexlor_test::WaitUntil(
+        [&] {
+            Drain();
+            bool all = true;
+            for (uint8_t key : expected)
+                all = all && window.keys.Peek(key);
+            return all;
+        },
+        vexlor_test::kStateLimit, std::chrono::milliseconds(10));
     for (uint8_t key : expected)
         EXPECT_TRUE(window.TestKey(key)) << "key " << int(key);
     for (uint8_t key : expected)

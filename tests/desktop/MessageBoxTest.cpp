@@ -30,14 +30,14 @@ TEST(Cp1252ToUtf8, ConvertsEveryByteRange)
 }
 
 // Answers the GTK box with the given title by pressing a key on it until it
-// has gone.
+// has gone; it looks for a minute, as a loaded machine may be slow to show it.
 class BoxWatcher
 {
 public:
     BoxWatcher(const std::string& title, const std::string& key)
     {
         const std::string command =
-            "for i in $(seq 1 100); do "
+            "for i in $(seq 1 300); do "
             "id=$(xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1); "
             "if [ -n \"$id\" ]; then xdotool windowfocus --sync \"$id\" key " + key + " 2>/dev/null; "
             "answered=1; elif [ -n \"$answered\" ]; then exit 0; fi; sleep 0.2; done; exit 1";

@@ -22,6 +22,7 @@ namespace
 {
 
 const char* const caption = "VexlorSys Options";
+using vexlor_test::kStateLimit;
 
 std::string Capture(const std::string& command)
 {
@@ -62,7 +63,7 @@ protected:
     bool Run(const std::function<bool()>& dialog, const std::function<void(unsigned long)>& drive)
     {
         std::thread watcher([&] {
-            const unsigned long window = vexlor_test::WaitForWindow(caption, 10s);
+            const unsigned long window = vexlor_test::WaitForWindow(caption, kStateLimit);
             if (window == 0)
             {
                 ADD_FAILURE() << "the dialog never appeared";
@@ -70,11 +71,9 @@ protected:
                 std::system("xdotool search --name 'VexlorSys Options' windowfocus key Escape >/dev/null 2>&1");
                 return;
             }
-            std::this_thread::sleep_for(300ms);
             drive(window);
             // A dialog still open after the drive failed the test; close it.
-            std::this_thread::sleep_for(500ms);
-            if (!vexlor_test::FindWindows(caption).empty())
+            if (!vexlor_test::WaitForNoWindow(caption, kStateLimit))
             {
                 ADD_FAILURE() << "the dialog was still open";
                 std::system("xdotool search --name 'VexlorSys Options' windowfocus key Escape >/dev/null 2>&1");
@@ -85,13 +84,11 @@ protected:
         return started;
     }
 
+    // The keys queue up in order on the dialog's connection.
     static void Keys(unsigned long window, std::initializer_list<const char*> keys)
     {
         for (const char* key : keys)
-        {
             ASSERT_TRUE(vexlor_test::SendKey(window, key, 100ms)) << key;
-            std::this_thread::sleep_for(100ms);
-        }
     }
 
     static platform::OptionsDialogChoices Choices()
@@ -189,8 +186,13 @@ TEST_F(OptionsDialogView, DraggingThePictureMovesTheDialog)
                                      + std::to_string(y + 25) + " sleep 0.1 mousemove " + std::to_string(x + 70)
                                      + " " + std::to_string(y + 50) + " sleep 0.2 mouseup 1";
             std::system(drag.c_str());
-            std::this_thread::sleep_for(300ms);
-            measured = WindowPosition(window, &endX, &endY);
+            // The dialog follows the pointer as it takes the motion events.
+            vexlor_test::WaitUntil(
+                [&] {
+                    measured = WindowPosition(window, &endX, &endY);
+                    return measured && endX - startX == 70 && endY - startY == 50;
+                },
+                kStateLimit);
         }
         Keys(window, {"Escape"});
     }));

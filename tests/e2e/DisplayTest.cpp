@@ -45,7 +45,7 @@ TEST(TestDisplay, AHeldConnectionKeepsAResettingServerOpenToEveryClient)
         server = std::make_unique<vexlor_test::ChildProcess>(
             "/usr/bin/Xvfb", dir.Path(), std::vector<std::string>{},
             std::vector<std::string>{name, "-screen", "0", "64x64x24", "-nolisten", "tcp"});
-        hold = std::make_unique<vexlor_test::DisplayConnection>(name, 10s);
+        hold = std::make_unique<vexlor_test::DisplayConnection>(name, vexlor_test::kStateLimit);
         if (server->Running() && hold->Connected())
             display = name;
         else

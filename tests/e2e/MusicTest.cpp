@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/MusicWriter.h"
@@ -21,6 +21,7 @@ namespace
 {
 
 constexpr int64_t kRate = 44100;
+using vexlor_test::kStateLimit;
 
 // A stretch of the mix: sounding frames in a row, or silence.
 struct Stretch
@@ -100,13 +101,9 @@ protected:
         dir.Write("data/script.txt", "\n");
         mix = dir.Path("mix.raw");
     }
-    struct Step
-    {
-        std::chrono::milliseconds wait;
-        const char* key; // nullptr: only the wait
-    };
-    // Plays with the settings, pressing each key after its wait, then Escape.
-    vexlor_test::RunResult Play(const std::string& extraSettings, const std::vector<Step>& steps)
+    // Plays with the settings while drive presses keys on the window, then
+    // quits with Escape.
+    vexlor_test::RunResult Play(const std::string& extraSettings, const std::function<void(unsigned long)>& drive)
     {
         dir.Write("data/settings.txt", "settings\n{\n  Title = \"Music\"\n  MusicFile = \"data/tune.wav\"\n"
                                        "  ScriptFile = \"data/script.txt\"\n  log = true\n  music = true\n"
@@ -114,21 +111,36 @@ protected:
                                            extraSettings + "}\n");
         vexlor_test::ChildProcess child(VEXLOR_BINARY, dir.Path(),
                                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mix, "NO_AT_BRIDGE=1"});
-        const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: Music", 20s);
+        const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: Music", kStateLimit);
         EXPECT_NE(window, 0u);
         if (window != 0)
         {
-            for (const Step& step : steps)
-            {
-                std::this_thread::sleep_for(step.wait);
-                if (step.key)
-                {
-                    EXPECT_TRUE(vexlor_test::SendKey(window, step.key, 20ms)) << step.key;
-                }
-            }
+            drive(window);
             vexlor_test::SendKey(window, "Escape");
         }
-        return child.Wait(20s);
+        return child.Wait(kStateLimit);
+    }
+
+    // Waits until the mix written so far passes the check. The mix goes out
+    // at the device's pace, whatever the machine's load.
+    bool WaitForMix(const std::function<bool(const std::vector<Stretch>&)>& check)
+    {
+        std::vector<Stretch> runs;
+        const bool passed = vexlor_test::WaitUntil([&] { return check(runs = Stretches(mix)); }, kStateLimit);
+        EXPECT_TRUE(passed) << Describe(runs);
+        return passed;
+    }
+
+    bool WaitForLog(const std::string& line)
+    {
+        const bool logged = vexlor_test::WaitForLine(dir.Path("demoLog.txt"), line, kStateLimit);
+        EXPECT_TRUE(logged) << line;
+        return logged;
+    }
+
+    static void Press(unsigned long window, const char* key)
+    {
+        EXPECT_TRUE(vexlor_test::SendKey(window, key, 20ms)) << key;
     }
 
     vexlor_test::TempDir dir;
@@ -137,7 +149,10 @@ protected:
 
 TEST_F(MusicEndToEnd, ALoopLongerThanTheMusicHasItInEveryLoop)
 {
-    const vexlor_test::RunResult run = Play("  EndTime = 1500\n  loop = true\n", {{6500ms, nullptr}});
+    // Four whole loops, and the fifth begun.
+    const vexlor_test::RunResult run = Play("  EndTime = 1500\n  loop = true\n", [&](unsigned long) {
+        WaitForMix([](const std::vector<Stretch>& runs) { return Merged(runs).size() >= 5; });
+    });
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
 
     const std::vector<Stretch> runs = Stretches(mix);
@@ -161,8 +176,35 @@ TEST_F(MusicEndToEnd, ALoopLongerThanTheMusicHasItInEveryLoop)
 
 TEST_F(MusicEndToEnd, HomeAfterTheEndPlaysItAgainAndPauseSilencesIt)
 {
-    const vexlor_test::RunResult run =
-        Play("  EndTime = 60000\n", {{2000ms, "Home"}, {300ms, "space"}, {800ms, "space"}, {1500ms, nullptr}});
+    const vexlor_test::RunResult run = Play("  EndTime = 60000\n", [&](unsigned long window) {
+        // The tune has played to its end and silence follows.
+        if (!WaitForMix([](const std::vector<Stretch>& runs) {
+                return Merged(runs).size() == 1 && !runs.back().sounding && runs.back().frames > kRate / 5;
+            }))
+            return;
+        Press(window, "Home");
+        // Paused a little way into the second playing, well before its end.
+        if (!WaitForMix([](const std::vector<Stretch>& runs) {
+                const std::vector<Stretch> tunes = Merged(runs);
+                return tunes.size() == 2 && runs.back().sounding && tunes.back().lastIndex > kRate / 5;
+            }))
+            return;
+        Press(window, "space");
+        if (!WaitForLog("Pause demo."))
+            return;
+        // The pause has been silent for a while.
+        if (!WaitForMix([](const std::vector<Stretch>& runs) {
+                return !runs.empty() && !runs.back().sounding && runs.back().frames > kRate * 6 / 10;
+            }))
+            return;
+        Press(window, "space");
+        if (!WaitForLog("Resume demo."))
+            return;
+        // The rest of the tune has played and silence follows again.
+        WaitForMix([](const std::vector<Stretch>& runs) {
+            return Merged(runs).size() == 3 && !runs.back().sounding && runs.back().frames > kRate / 5;
+        });
+    });
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
     const std::vector<std::string> log = demo_test::Lines(dir.Read("demoLog.txt"));
     EXPECT_NE(std::find(log.begin(), log.end(), "Pause demo."), log.end());

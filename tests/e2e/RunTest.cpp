@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <thread>
 
@@ -21,6 +22,15 @@ const std::vector<std::string> kEnv = {"SDL_AUDIODRIVER=dummy", "NO_AT_BRIDGE=1"
 const std::vector<std::string> kTeardown = {"Demo finished.",        "Demo destructor.",        "    Killing window",
                                             "    Free objects.",     "    Freeing textures.",    "    Freeing models.",
                                             "    Freeing alphabets.", "    Freeing effects.",    "End of destruction."};
+
+using vexlor_test::kRunLimit;
+using vexlor_test::kStateLimit;
+
+bool IsFpsLine(const std::string& line)
+{
+    static const std::regex fpsLine("   \xB7 time +[0-9]+ms : +[0-9]+ fps");
+    return std::regex_match(line, fpsLine);
+}
 
 const std::string kClearScript =
     "effect(\"System_ClearFramebuffer\") { name = \"clear\" begin = 0 end = 100000 layer = 0\n"
@@ -42,6 +52,24 @@ public:
         dir.Write("data/tune.wav", std::string(wav.begin(), wav.end()));
     }
     std::vector<std::string> Log() const { return Lines(dir.Read("demoLog.txt")); }
+    std::string LogPath() const { return dir.Path("demoLog.txt"); }
+    // Waits until the log holds the line `count` times.
+    bool WaitForLog(const std::string& line, std::size_t count = 1) const
+    {
+        return vexlor_test::WaitForLine(LogPath(), line, kStateLimit, count);
+    }
+    // Waits until a frame-rate line stands after the last `after` line, `count` of them.
+    bool WaitForFrames(const std::string& after = "Playing demo...", std::size_t count = 1) const
+    {
+        return vexlor_test::WaitUntil(
+            [&] {
+                const std::vector<std::string> lines = vexlor_test::CompleteLines(LogPath());
+                const auto from = std::find(lines.rbegin(), lines.rend(), after);
+                return from != lines.rend() &&
+                       static_cast<std::size_t>(std::count_if(lines.rbegin(), from, IsFpsLine)) >= count;
+            },
+            kStateLimit);
+    }
 
     vexlor_test::TempDir dir;
 };
@@ -74,6 +102,12 @@ bool EndsWith(const std::vector<std::string>& lines, const std::vector<std::stri
 }
 
 // The clear colour of kClearScript, (0.2, 0.4, 0.6), at a pixel of the window.
+bool IsClearColour(const vexlor_test::WindowImage& image, int x, int y)
+{
+    int r = -1, g = -1, b = -1;
+    return image.Pixel(x, y, r, g, b) && std::abs(r - 51) <= 2 && std::abs(g - 102) <= 2 && std::abs(b - 153) <= 2;
+}
+
 void ExpectClearColour(const vexlor_test::WindowImage& image, int x, int y)
 {
     int r = -1, g = -1, b = -1;
@@ -90,20 +124,27 @@ struct CapturedRun
     bool captured = false;
 };
 
-// Plays the production, takes the window's picture once it has played for
-// `settle`, then quits with Escape.
-CapturedRun RunAndCapture(const Production& production, std::chrono::milliseconds settle)
+// Plays the production, takes the window's picture until the clear colour
+// shows at every point (a frame has reached the window), then quits with
+// Escape. The last picture taken is kept either way.
+CapturedRun RunAndCapture(const Production& production, const std::vector<std::pair<int, int>>& points)
 {
     CapturedRun result;
     vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", kStateLimit);
     if (window != 0)
     {
-        std::this_thread::sleep_for(settle);
-        result.captured = vexlor_test::CaptureWindow(window, result.image);
+        vexlor_test::WaitForPicture(
+            window,
+            [&](const vexlor_test::WindowImage& image) {
+                return std::all_of(points.begin(), points.end(),
+                                   [&](const std::pair<int, int>& p) { return IsClearColour(image, p.first, p.second); });
+            },
+            kStateLimit, result.image);
+        result.captured = result.image.width > 0;
         vexlor_test::SendKey(window, "Escape");
     }
-    result.run = child.Wait(20s);
+    result.run = child.Wait(kStateLimit);
     return result;
 }
 
@@ -124,7 +165,7 @@ TEST_F(EndToEnd, ShortRunEndsWithTheStartupAndTeardownLog)
                           "  clearColor = true clearStencil = false clearDepth = true colorValue = (0.2, 0.4, 0.6)\n"
                           "  stencilValue = 0 depthValue = 1.0 }\n");
     vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR"});
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     const std::vector<std::string> log = production.Log();
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
@@ -152,17 +193,14 @@ TEST_F(EndToEnd, ShortRunEndsWithTheStartupAndTeardownLog)
     EXPECT_TRUE(std::equal(startup.begin(), startup.end(), log.begin() + 4)) << Joined(log);
     EXPECT_TRUE(InOrder(log, {"Preloading resources..", "Playing demo...", "Demo finished."})) << Joined(log);
     EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
-    const std::regex fpsLine("   \xB7 time +[0-9]+ms : +[0-9]+ fps");
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return std::regex_match(l, fpsLine); }),
-              1)
-        << Joined(log);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), IsFpsLine), 1) << Joined(log);
 }
 
 TEST_F(EndToEnd, PowerOfTwoTexturesShrinkTheProcessArea)
 {
     Production production("  EndTime = 300\n  forcePowerOfTwoTextures = true\n");
     vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR"});
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     const std::vector<std::string> log = production.Log();
     EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
     EXPECT_TRUE(InOrder(log, {"Setting screen dimensions: Forcing Power Of Two Textures.", "Using GL_TEXTURE_2D targets.",
@@ -176,7 +214,7 @@ TEST_F(EndToEnd, MissingSettingsAbortWithABoxAndNoLog)
 {
     vexlor_test::TempDir dir;
     vexlor_test::BoxWatcher watcher({"VexlorSys Error"});
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), kRunLimit, kEnv);
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 1);
@@ -190,7 +228,7 @@ TEST_F(EndToEnd, WithoutADisplayTheAbortBoxReturnsAtOnce)
     vexlor_test::TempDir dir;
     std::vector<std::string> env = kEnv;
     env.push_back("DISPLAY=");
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), 20s, env);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), kRunLimit, env);
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.errorText.find("Aborting demo: Unable to read settings"), std::string::npos) << run.errorText;
@@ -201,15 +239,26 @@ TEST_F(EndToEnd, PlaybackKeysShowTheirLogLines)
     Production production("  EndTime = 60000\n");
     vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR"});
     vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", kStateLimit);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(300ms);
-    for (const char* key : {"F2", "F4", "F3", "Right", "Left", "space", "space", "Home", "End", "Escape"})
+    ASSERT_TRUE(production.WaitForLog("Playing demo..."));
+    // Each key waits for its line before the next goes: keys that reach one
+    // pass of the loop together are handled in the loop's order, not in the
+    // order they were pressed. Home and End write no line.
+    const std::pair<const char*, const char*> keys[] = {
+        {"F2", "Toggle infotext."}, {"F4", "Volume up."},    {"F3", "Volume down."},
+        {"Right", "FF."},           {"Left", "REW."},        {"space", "Pause demo."},
+        {"space", "Resume demo."},  {"Home", nullptr},       {"End", nullptr},
+        {"Escape", "Pressed escape."}};
+    for (const auto& [key, line] : keys)
     {
         EXPECT_TRUE(vexlor_test::SendKey(window, key)) << key;
-        std::this_thread::sleep_for(150ms);
+        if (line)
+        {
+            EXPECT_TRUE(production.WaitForLog(line)) << key << "\n" << Joined(production.Log());
+        }
     }
-    const vexlor_test::RunResult run = child.Wait(20s);
+    const vexlor_test::RunResult run = child.Wait(kStateLimit);
     const std::vector<std::string> log = production.Log();
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
@@ -223,11 +272,11 @@ TEST_F(EndToEnd, ClosingTheWindowFinishesWithoutALine)
 {
     Production production("  EndTime = 60000\n");
     vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
-    ASSERT_NE(vexlor_test::WaitForWindow("Quorvane :: E2E", 20s), 0u);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_NE(vexlor_test::WaitForWindow("Quorvane :: E2E", kStateLimit), 0u);
+    ASSERT_TRUE(production.WaitForLog("Playing demo..."));
     // The window system's quit request, as a window close gives it.
     kill(child.pid, SIGTERM);
-    const vexlor_test::RunResult run = child.Wait(20s);
+    const vexlor_test::RunResult run = child.Wait(kStateLimit);
     const std::vector<std::string> log = production.Log();
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
@@ -239,12 +288,13 @@ TEST_F(EndToEnd, LoopRestartsUntilEscape)
 {
     Production production("  EndTime = 1200\n  loop = true\n");
     vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", kStateLimit);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(3500ms);
+    // A loop measures one second at most, so two measures mean it restarted.
+    EXPECT_TRUE(production.WaitForFrames("Playing demo...", 2)) << Joined(production.Log());
     EXPECT_TRUE(child.Running());
     vexlor_test::SendKey(window, "Escape");
-    const vexlor_test::RunResult run = child.Wait(20s);
+    const vexlor_test::RunResult run = child.Wait(kStateLimit);
     const std::vector<std::string> log = production.Log();
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
     const std::regex fpsLine("   \xB7 time +([0-9]+)ms : +([0-9]+) fps");
@@ -272,38 +322,36 @@ TEST_F(EndToEnd, FullScreenToggleKeepsPlaying)
                           kClearScript);
     vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR", "Pelko GL"});
     vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", kStateLimit);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(production.WaitForLog("Playing demo..."));
     EXPECT_TRUE(vexlor_test::SendKey(window, "F1"));
     // The new window carries the bare title.
-    const unsigned long again = vexlor_test::WaitForWindow("E2E", 10s);
+    const unsigned long again = vexlor_test::WaitForWindow("E2E", kStateLimit);
     ASSERT_NE(again, 0u);
-    std::this_thread::sleep_for(1500ms);
     // Frames reach the new window through the render texture made before the
     // toggle: the GL context survived.
     vexlor_test::WindowImage image;
-    ASSERT_TRUE(vexlor_test::CaptureWindow(again, image));
+    vexlor_test::WaitForPicture(
+        again, [](const vexlor_test::WindowImage& taken) { return IsClearColour(taken, 640, 512); }, kStateLimit,
+        image);
     ExpectClearColour(image, 640, 512);
+    EXPECT_TRUE(production.WaitForFrames("Toggle fullscreen")) << "no frames after the toggle\n"
+                                                               << Joined(production.Log());
     EXPECT_TRUE(vexlor_test::SendKey(again, "Escape"));
-    const vexlor_test::RunResult run = child.Wait(20s);
+    const vexlor_test::RunResult run = child.Wait(kStateLimit);
     const std::vector<std::string> log = production.Log();
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
     EXPECT_TRUE(InOrder(log, {"Playing demo...", "Toggle fullscreen", "Pressed escape."})) << Joined(log);
     EXPECT_TRUE(EndsWith(log, kTeardown)) << Joined(log);
-    const auto toggle = std::find(log.begin(), log.end(), "Toggle fullscreen");
-    const std::regex fpsLine("   \xB7 time +[0-9]+ms : +[0-9]+ fps");
-    EXPECT_TRUE(std::any_of(toggle, log.end(), [&](const std::string& l) { return std::regex_match(l, fpsLine); }))
-        << "no frames after the toggle\n"
-        << Joined(log);
 }
 
 TEST_F(EndToEnd, QuitInTheOptionsDialogEndsQuietly)
 {
     Production production("  EndTime = 300\n  ShowOptionsDialog = true\n");
     vexlor_test::BoxWatcher quit({"VexlorSys Options"}, "Escape");
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
     EXPECT_EQ(quit.Answered(), std::vector<std::string>{"VexlorSys Options"});
@@ -314,7 +362,7 @@ TEST_F(EndToEnd, StartInTheOptionsDialogPlays)
 {
     Production production("  EndTime = 300\n  ShowOptionsDialog = true\n");
     vexlor_test::BoxWatcher start({"VexlorSys Options"}, "Return");
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     const std::vector<std::string> log = production.Log();
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
     EXPECT_EQ(start.Answered(), std::vector<std::string>{"VexlorSys Options"});
@@ -329,17 +377,17 @@ TEST_F(EndToEnd, ACheckBoxToggledFromTheKeyboardChangesTheRun)
     // log off, so the run that Return starts writes no log file.
     Production production("  EndTime = 60000\n  ShowOptionsDialog = true\n");
     vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
-    const unsigned long dialog = vexlor_test::WaitForWindow("VexlorSys Options", 20s);
+    const unsigned long dialog = vexlor_test::WaitForWindow("VexlorSys Options", kStateLimit);
     ASSERT_NE(dialog, 0u);
-    std::this_thread::sleep_for(300ms);
     for (const char* key : {"Tab", "Tab", "Tab", "space", "Return"})
         EXPECT_TRUE(vexlor_test::SendKey(dialog, key, 100ms)) << key;
-    // The demo window shows that Start, not Quit, answered the dialog.
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    // The demo window shows that Start, not Quit, answered the dialog. With
+    // no log there is no line to wait for; a key pressed before the loop
+    // runs waits in the window's queue.
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", kStateLimit);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(vexlor_test::SendKey(window, "Escape"));
-    const vexlor_test::RunResult run = child.Wait(30s);
+    const vexlor_test::RunResult run = child.Wait(kStateLimit);
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 0) << run.errorText;
     EXPECT_FALSE(production.dir.Exists("demoLog.txt"));
@@ -353,11 +401,11 @@ TEST_F(EndToEnd, RefusedFullScreenModeAbortsTheToggle)
     vexlor_test::BoxWatcher no({"Pelko GL"}, "alt+n");
     vexlor_test::BoxWatcher ok({"ERROR", "VexlorSys Error", "SHUTDOWN ERROR"}, "Return");
     vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", kStateLimit);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(production.WaitForLog("Playing demo..."));
     EXPECT_TRUE(vexlor_test::SendKey(window, "F1"));
-    const vexlor_test::RunResult run = child.Wait(30s);
+    const vexlor_test::RunResult run = child.Wait(kStateLimit);
     const std::vector<std::string> log = production.Log();
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 1) << run.errorText;
@@ -377,15 +425,16 @@ TEST_F(EndToEnd, AcceptedWindowedFallbackKeepsPlaying)
     Production production("  EndTime = 60000\n");
     vexlor_test::BoxWatcher yes({"Pelko GL"}, "Return");
     vexlor_test::ChildProcess child(VEXLOR_BINARY, production.dir.Path(), kEnv);
-    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", 20s);
+    const unsigned long window = vexlor_test::WaitForWindow("Quorvane :: E2E", kStateLimit);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(production.WaitForLog("Playing demo..."));
     EXPECT_TRUE(vexlor_test::SendKey(window, "F1"));
-    const unsigned long again = vexlor_test::WaitForWindow("E2E", 15s);
+    const unsigned long again = vexlor_test::WaitForWindow("E2E", kStateLimit);
     ASSERT_NE(again, 0u);
-    std::this_thread::sleep_for(1200ms);
+    // Keeps playing: frames are measured after the toggle.
+    EXPECT_TRUE(production.WaitForFrames("Toggle fullscreen")) << Joined(production.Log());
     EXPECT_TRUE(vexlor_test::SendKey(again, "Escape"));
-    const vexlor_test::RunResult run = child.Wait(20s);
+    const vexlor_test::RunResult run = child.Wait(kStateLimit);
     const std::vector<std::string> log = production.Log();
     EXPECT_EQ(run.exitStatus, 0) << run.errorText << Joined(log);
     EXPECT_EQ(yes.Answered(), std::vector<std::string>{"Pelko GL"});
@@ -402,13 +451,14 @@ TEST_F(EndToEnd, ScriptClearReachesTheWholeWindowThroughTheProcessArea)
                           "effect(\"System_ClearFramebuffer\") { name = \"clear\" begin = 0 end = 100000 layer = 0\n"
                           "  clearColor = true clearStencil = false clearDepth = true colorValue = (0.2, 0.4, 0.6)\n"
                           "  stencilValue = 0 depthValue = 1.0 }\n");
-    const CapturedRun played = RunAndCapture(production, 1000ms);
+    const std::vector<std::pair<int, int>> points = {{20, 20},  {780, 20},  {400, 300},
+                                                     {20, 580}, {780, 580}, {700, 100}};
+    const CapturedRun played = RunAndCapture(production, points);
     EXPECT_EQ(played.run.exitStatus, 0) << played.run.errorText;
     ASSERT_TRUE(played.captured);
     ASSERT_EQ(played.image.width, 800);
     ASSERT_EQ(played.image.height, 600);
-    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{780, 20}, std::pair{400, 300}, std::pair{20, 580},
-                               std::pair{780, 580}, std::pair{700, 100}})
+    for (const auto& [x, y] : points)
         ExpectClearColour(played.image, x, y);
 }
 
@@ -420,7 +470,7 @@ TEST_F(EndToEnd, SceneOfARejectedModelLeavesTheFrameToTheOtherLayers)
                               "effect(\"Scene_Standard\") { name = \"scene\" begin = 0 end = 100000 layer = 1\n"
                               "  modelName = \"ship\" camera = \"Camera01\" fps = 25 }\n");
     production.dir.Write("data/ship.vxm", "not a model at all");
-    const CapturedRun played = RunAndCapture(production, 1500ms);
+    const CapturedRun played = RunAndCapture(production, {{320, 240}});
     const std::vector<std::string> log = production.Log();
     EXPECT_EQ(played.run.exitStatus, 0) << played.run.errorText;
     // The clear below the scene reaches the window.
@@ -441,7 +491,7 @@ TEST_F(EndToEnd, WrappedTextureBufferCountIsAConstructionError)
     // "-1" wraps to 4294967295 buffers: refused instead of exhausting memory.
     Production production("  EndTime = 300\n  numTextureBuffers = -1\n");
     vexlor_test::BoxWatcher watcher({"VexlorSys Error"});
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), 30s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, production.dir.Path(), kRunLimit, kEnv);
     const std::vector<std::string> log = production.Log();
     ASSERT_TRUE(run.exited) << run.errorText;
     EXPECT_EQ(run.exitStatus, 1);

@@ -72,6 +72,11 @@ struct SSlice
     const char* shows;
 };
 
+void PrintTo(const SSlice& slice, std::ostream* os)
+{
+    *os << slice.start << "ms: " << slice.shows;
+}
+
 class SampleProduction : public testing::TestWithParam<SSlice>
 {
 protected:
@@ -97,7 +102,7 @@ TEST_P(SampleProduction, PlaysItsSliceCleanly)
     dir.Write("data/settings.txt", settings);
 
     vexlor_test::BoxWatcher watcher({"VexlorSys Error", "ERROR"});
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), 60s, kEnv);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(VEXLOR_BINARY, dir.Path(), vexlor_test::kRunLimit, kEnv);
     const std::string logText = dir.Read("demoLog.txt");
     const std::vector<std::string> log = SplitLines(logText);
 
@@ -167,7 +172,7 @@ TEST(SampleData, MatchesTheSampleWriter)
 {
     vexlor_test::TempDir dir;
     const std::string tool = std::string(VEXLOR_TOOLS_DIR) + "/vexlor_samplewriter";
-    const vexlor_test::RunResult run = vexlor_test::RunProgram(tool, dir.Path(), 60s);
+    const vexlor_test::RunResult run = vexlor_test::RunProgram(tool, dir.Path(), vexlor_test::kRunLimit);
     ASSERT_TRUE(run.exited) << run.errorText;
     ASSERT_EQ(run.exitStatus, 0) << run.errorText;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/DistortionFixture.h"
+#include "support/Process.h"
 #include "effects/FullFrameFixture.h"
 #include "effects/ParseTable.h"
 #include "effects/screen/Distortion_Aqua.h"
@@ -18,7 +19,6 @@
 #include "effects/screen/Distortion_Standard.h"
 #include "effects/screen/Distortion_Water.h"
 #include "script/EffectFactory.h"
-#include "support/CpuTime.h"
 
 namespace
 {
@@ -235,13 +235,13 @@ TEST_P(DistortionHostile, ValuesThatWouldBreakThePlayer)
             continue;
         }
         ASSERT_NO_THROW(effect->Init());
-        const CpuStopwatch start;
+        const auto start = vexlor_test::ProcessCpuTime();
         for (int32_t t : {0, 16, 1000, 1016})
         {
             StartFrame({{0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f}});
             effect->Render(t);
         }
-        EXPECT_LT(start.Elapsed(), std::chrono::seconds(5));
+        EXPECT_LT(vexlor_test::ProcessCpuTime() - start, std::chrono::seconds(5));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }

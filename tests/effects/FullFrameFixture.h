@@ -29,6 +29,12 @@ struct STarget
 // inside the 320 x 256 window.
 inline const STarget kTargets[] = {{0x84F5, 320, 256, "Rectangle"}, {GL_TEXTURE_2D, 256, 256, "Texture2D"}};
 
+// Test names and failures show the target, not the bytes of the struct.
+inline void PrintTo(const STarget& t, std::ostream* os)
+{
+    *os << t.label << " " << t.width << "x" << t.height;
+}
+
 inline std::string TargetName(const ::testing::TestParamInfo<STarget>& info)
 {
     return info.param.label;

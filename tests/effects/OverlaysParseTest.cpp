@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/OverlayFixture.h"
+#include "support/Process.h"
 #include "effects/ParseTable.h"
 #include "effects/screen/Overlays_Bitmapsequence.h"
 #include "effects/screen/Overlays_DotGrid.h"
@@ -17,7 +18,6 @@
 #include "effects/screen/Overlays_Frame.h"
 #include "effects/screen/Overlays_Grid.h"
 #include "script/EffectFactory.h"
-#include "support/CpuTime.h"
 
 namespace
 {
@@ -188,9 +188,9 @@ TEST_P(OverlaysHostileGl, ScriptValuesThatWouldHangOrCrashGiveADefinedPicture)
         for (int32_t time : {0, 7, 3, 40})
         {
             StartFrame();
-            const CpuStopwatch start;
+            const auto start = vexlor_test::ProcessCpuTime();
             effect->Render(time);
-            EXPECT_LT(start.Elapsed(), std::chrono::seconds(2));
+            EXPECT_LT(vexlor_test::ProcessCpuTime() - start, std::chrono::seconds(2));
             for (const Probe& p : row.probes)
                 EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour))
                     << "t " << time << " (" << p.x << ", " << p.y << ") " << Show(Pixel(p.x, p.y));

@@ -25,6 +25,12 @@ struct TargetCase
     bool powerOfTwo;
 };
 
+// Test names and failures show the target, not the bytes of the struct.
+inline void PrintTo(const TargetCase& c, std::ostream* os)
+{
+    *os << c.label << (c.powerOfTwo ? " (power-of-two textures)" : " (rectangle textures)");
+}
+
 inline std::string TargetLabel(const testing::TestParamInfo<TargetCase>& info)
 {
     return info.param.label;

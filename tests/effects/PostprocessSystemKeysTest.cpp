@@ -95,6 +95,11 @@ const KeyCase kCases[] = {
      [](CEffect* e) { EXPECT_FALSE(As<System_SetStencil>(e)->scissor); }},
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.keyword;
+}
+
 class PostprocessSystemKeys : public testing::TestWithParam<KeyCase>
 {
 protected:

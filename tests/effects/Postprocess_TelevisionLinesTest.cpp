@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "effects/PostEffectFixture.h"
+#include "support/Process.h"
 #include "effects/screen/Postprocess_TelevisionLines.h"
 #include "effects/screen/System_Scissor.h"
-#include "support/CpuTime.h"
 
 using namespace post_test;
 
@@ -88,9 +88,9 @@ TEST_P(TelevisionLinesGl, CountsThatWouldNeverEndDrawNothing)
         auto lines = Make<Postprocess_TelevisionLines>(std::string("numLines = ") + count +
                                                        " lineRelSize = 1 alpha = 1");
         StartFrame(kWhite);
-        const CpuStopwatch start;
+        const auto start = vexlor_test::ProcessCpuTime();
         lines->Render(10);
-        EXPECT_LT(start.Elapsed(), std::chrono::seconds(2)) << count;
+        EXPECT_LT(vexlor_test::ProcessCpuTime() - start, std::chrono::seconds(2)) << count;
         EXPECT_TRUE(Same(At(W / 2, H / 2), {255, 255, 255})) << count;
         EXPECT_TRUE(Same(At(0, 0), {255, 255, 255})) << count;
     }

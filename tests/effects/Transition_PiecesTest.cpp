@@ -9,6 +9,7 @@
 #include <string>
 
 #include "effects/PostEffectFixture.h"
+#include "support/Process.h"
 #include "effects/screen/System_Rendertotexture.h"
 #include "effects/screen/Transition_CellExplosion.h"
 #include "effects/screen/Transition_Cellrotation.h"
@@ -16,7 +17,6 @@
 #include "effects/screen/Transition_FadingTiles.h"
 #include "runtime/Random.h"
 #include "script/EffectFactory.h"
-#include "support/CpuTime.h"
 
 using namespace post_test;
 
@@ -490,10 +490,10 @@ TEST_P(PiecesGl, HostileValuesAreInitErrorsOrDrawTheLowerPictureAlone)
         EXPECT_EQ(failure, row.failure);
         if (!failure.empty() || *row.failure)
             continue;
-        const CpuStopwatch started;
+        const auto started = vexlor_test::ProcessCpuTime();
         StartFrame({});
         effect->Render(0);
-        EXPECT_LT(started.Elapsed(), std::chrono::seconds(2));
+        EXPECT_LT(vexlor_test::ProcessCpuTime() - started, std::chrono::seconds(2));
         if (row.shows.r || row.shows.g || row.shows.b)
         {
             EXPECT_TRUE(Shows(W / 4, H / 4, row.shows));

@@ -166,6 +166,11 @@ const FormatCase kFormats[] = {
     {"Jpeg", [](const Picture& p) { return Jpeg(p); }, GL_RGB, false, 12},
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.label << (c.format == GL_RGBA ? " as RGBA" : " as RGB");
+}
+
 class TextureFormats : public TextureBitmapGl, public testing::WithParamInterface<FormatCase>
 {
 };
@@ -424,6 +429,11 @@ const FilterCase kFilters[] = {
          return blocks;
      }},
 };
+
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class TextureFilters : public TextureBitmapGl, public testing::WithParamInterface<FilterCase>
 {

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -220,18 +219,18 @@ struct FixtureCase
     const char* sha256;   // first 16 hex digits
 };
 
-// Case labels end up in test names, so keep them to plain characters.
+// Case labels end up in test names: a name as written, quoted, so that
+// "a/b" and "a\\b" stay apart; a long one shortened.
 std::string Label(const std::string& text)
 {
-    std::string label;
-    for (const char c : text.substr(0, 40))
-        label += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return label.empty() ? "empty" : label;
+    if (text.size() > 40)
+        return testing::PrintToString(text.substr(0, 16)) + "... (" + std::to_string(text.size()) + " characters)";
+    return testing::PrintToString(text);
 }
 
 void PrintTo(const FixtureCase& c, std::ostream* os)
 {
-    *os << Label(c.archive) << "__" << Label(c.member);
+    *os << c.archive << ": " << Label(c.member);
 }
 
 class DataSourceFixtureTest : public ::testing::TestWithParam<FixtureCase>

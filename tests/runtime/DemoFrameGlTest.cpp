@@ -32,6 +32,12 @@ struct FrameCase
     uint32_t processWidth, processHeight;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os)
+{
+    *os << c.width << " x " << c.height << " window, " << c.processWidth << " x " << c.processHeight << " process area on "
+        << (c.target == GL_TEXTURE_2D ? "GL_TEXTURE_2D" : "GL_TEXTURE_RECTANGLE");
+}
+
 class FrameComposition : public testing::TestWithParam<FrameCase>
 {
 protected:

@@ -73,6 +73,11 @@ struct SeekCase
     const char* line; // nullptr: the key logs nothing
 };
 
+void PrintTo(const SeekCase& c, std::ostream* os)
+{
+    *os << "at " << c.now << "ms of " << c.endTime << "ms to " << c.expected << "ms";
+}
+
 class SeekKeys : public PlaybackKeys, public testing::WithParamInterface<SeekCase>
 {
 };

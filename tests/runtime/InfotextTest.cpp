@@ -167,6 +167,11 @@ protected:
     CInfotext* infotext = nullptr;
 };
 
+void PrintTo(const WindowSize& size, std::ostream* os)
+{
+    *os << size.width << " x " << size.height << ", font " << size.fontHeight;
+}
+
 class InfotextByWidth : public InfotextGl, public ::testing::WithParamInterface<WindowSize>
 {
 protected:

@@ -14,6 +14,11 @@ struct SizeCase
     const char* shown;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.width << " x " << c.height << " selects item " << c.selection;
+}
+
 class OptionsDialogSelection : public ::testing::TestWithParam<SizeCase>
 {
 };

@@ -215,6 +215,11 @@ struct ScriptFailure
     const char* message;
 };
 
+void PrintTo(const ScriptFailure& c, std::ostream* os)
+{
+    *os << c.name << ": " << testing::PrintToString(std::string(c.message));
+}
+
 class PreloadScriptFailures : public PreloadTest, public testing::WithParamInterface<ScriptFailure>
 {
 };
@@ -264,6 +269,12 @@ struct MusicCase
     bool loads;
     const char* reason; // the log's reason when it does not load
 };
+
+void PrintTo(const MusicCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::string(c.musicFile)) << (c.writeWav ? " holding a WAV" : " not written")
+        << (c.loads ? ", loads" : ", refused");
+}
 
 class PreloadMusic : public PreloadTest, public testing::WithParamInterface<MusicCase>
 {

@@ -3,11 +3,13 @@
 #include "runtime/Sound.h"
 
 #include "lib/MusicWriter.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +23,11 @@
 namespace
 {
 
-void Wait(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+using namespace std::chrono_literals;
+
+// The device writes at its own pace, and slower on a loaded machine: the
+// tests wait for what the file must hold, not for a time.
+using vexlor_test::kStateLimit;
 
 class SoundDiskTest : public ::testing::Test
 {
@@ -73,6 +76,7 @@ struct SRun
     std::size_t zeroFrames = 0;
     std::size_t soundFrames = 0;
     std::size_t longestGap = 0;  // silent frames between two sounding ones
+    std::size_t trailingZeros = 0; // silent frames after the last sounding one
     int64_t firstIndex = -1;
     bool consecutive = true;
 };
@@ -104,6 +108,7 @@ SRun Walk(const std::vector<int16_t>& samples)
         last = index;
         ++run.soundFrames;
     }
+    run.trailingZeros = last < 0 ? 0 : gap;
     return run;
 }
 
@@ -113,7 +118,7 @@ TEST_F(SoundDiskTest, MixHoldsTheWavFromTheSoughtOffset)
         auto sound = LoadRamp();
         sound->SetPosition(5000);
         sound->Play();
-        Wait(250);
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).soundFrames > 4096; }, kStateLimit));
     }
     const SRun run = Walk(Mixed());
     EXPECT_EQ(run.firstIndex, 220500);
@@ -133,7 +138,7 @@ TEST_F(SoundDiskTest, SilentWhenMutedOrNotPlaying)
                 sound->ChangeVolume(-100);
                 sound->Play();
             }
-            Wait(150);
+            EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).zeroFrames > 4096; }, kStateLimit)) << mute;
         }
         const std::vector<int16_t> mixed = Mixed();
         const SRun run = Walk(mixed);
@@ -148,11 +153,13 @@ TEST_F(SoundDiskTest, PauseIsSilentAndResumeContinues)
         auto sound = LoadRamp();
         sound->SetPosition(1000);
         sound->Play();
-        Wait(150);
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).soundFrames > 2048; }, kStateLimit));
         sound->Pause();
-        Wait(200);
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).trailingZeros > 4096; }, kStateLimit));
         sound->Resume();
-        Wait(150);
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).trailingZeros == 0; }, kStateLimit));
+        const std::size_t before = Walk(Mixed()).soundFrames;
+        EXPECT_TRUE(vexlor_test::WaitUntil([&] { return Walk(Mixed()).soundFrames > before + 2048; }, kStateLimit));
     }
     const SRun run = Walk(Mixed());
     EXPECT_EQ(run.firstIndex, 44100);
@@ -169,7 +176,12 @@ TEST_F(SoundDiskTest, ModuleSounds)
         ASSERT_TRUE(sound.Load(module.data(), "mod", static_cast<int>(module.size())));
         sound.Play();
         sound.SetPosition(3000);
-        Wait(150);
+        EXPECT_TRUE(vexlor_test::WaitUntil(
+            [&] {
+                const std::vector<int16_t> mixed = Mixed();
+                return std::count_if(mixed.begin(), mixed.end(), [](int16_t s) { return s != 0; }) > 4096;
+            },
+            kStateLimit));
         EXPECT_GE(sound.GetPosition(), 3000);
     }
     std::size_t sounding = 0;
@@ -184,13 +196,18 @@ TEST_F(SoundDiskTest, WithoutDeviceMusicLoadsAndRunsSilently)
     auto sound = LoadRamp();
     ASSERT_NE(sound->stream, nullptr);
     sound->SetPosition(1000);
+    const auto started = std::chrono::steady_clock::now();
     sound->Play();
-    Wait(100);
-    EXPECT_GE(sound->GetPosition(), 1090);
-    EXPECT_LT(sound->GetPosition(), 3000);
+    // The position moves with the clock, never ahead of it.
+    EXPECT_TRUE(vexlor_test::WaitUntil([&] { return sound->GetPosition() >= 1090; }, kStateLimit, 5ms));
+    const int position = sound->GetPosition();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_LE(position, 1000 + elapsed.count() + 5);
     sound->Pause();
     const int paused = sound->GetPosition();
-    Wait(50);
+    // Time passes; a paused position stays.
+    std::this_thread::sleep_for(50ms);
     EXPECT_EQ(sound->GetPosition(), paused);
     EXPECT_FALSE(std::filesystem::exists(path));
 }

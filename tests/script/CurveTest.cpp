@@ -35,6 +35,14 @@ struct CurveCase
     float expected;
 };
 
+void PrintTo(const CurveCase& c, std::ostream* os)
+{
+    *os << c.type << " {";
+    for (std::size_t i = 0; i < c.keys.size(); ++i)
+        *os << (i ? ", (" : "(") << c.keys[i].time << ", " << c.keys[i].value << ")";
+    *os << "} at " << c.time;
+}
+
 class ScriptKeyedCurves : public testing::TestWithParam<CurveCase>
 {
 };

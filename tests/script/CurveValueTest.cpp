@@ -23,6 +23,11 @@ struct ReadCase
     float expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::string(c.text)) << " at " << c.time;
+}
+
 class CurveValueReads : public testing::TestWithParam<ReadCase>
 {
 };
@@ -85,6 +90,11 @@ struct FailureCase
     const char* text;
     const char* message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::string(c.text));
+}
 
 class CurveValueFailures : public testing::TestWithParam<FailureCase>
 {

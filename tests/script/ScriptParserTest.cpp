@@ -208,6 +208,11 @@ struct ErrorCase
     std::string message;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.text);
+}
+
 class ScriptParserErrors : public ScriptParserTest, public testing::WithParamInterface<ErrorCase>
 {
 };

@@ -99,6 +99,11 @@ struct SettingsError
     const char* message;
 };
 
+void PrintTo(const SettingsError& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::string(c.text));
+}
+
 class SettingsReaderErrors : public SettingsReaderTest, public testing::WithParamInterface<SettingsError>
 {
 };

@@ -8,8 +8,11 @@
 #include <unistd.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -222,11 +225,67 @@ RunResult RunProgram(const std::string& program, const std::string& workDir, std
     return child.Wait(limit);
 }
 
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+               std::chrono::milliseconds interval)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(interval);
+    }
+    return true;
+}
+
+std::chrono::nanoseconds ProcessCpuTime()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+std::vector<std::string> CompleteLines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = all.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(all.substr(from, end - from));
+    return lines;
+}
+
+bool WaitForLine(const std::string& path, const std::string& line, std::chrono::milliseconds limit,
+                 std::size_t count)
+{
+    return WaitUntil(
+        [&] {
+            const std::vector<std::string> lines = CompleteLines(path);
+            return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line)) >= count;
+        },
+        limit);
+}
+
 std::vector<unsigned long> FindWindows(const std::string& caption)
 {
+    // xwininfo stops half way when a window goes while it walks the tree:
+    // only a walk that ended well tells which windows there are.
+    std::string tree;
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        int status = -1;
+        tree = CaptureOutput({"xwininfo", "-root", "-tree"}, &status);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            break;
+        tree.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // Lines look like:   0x400007 "Caption": ("class" "Class")  300x150+0+0  +490+437
     std::vector<unsigned long> found;
-    std::istringstream lines(CaptureOutput({"xwininfo", "-root", "-tree"}));
+    std::istringstream lines(tree);
     const std::string quoted = "\"" + caption + "\":";
     std::string line;
     while (std::getline(lines, line))
@@ -242,32 +301,68 @@ std::vector<unsigned long> FindWindows(const std::string& caption)
     return found;
 }
 
-unsigned long WaitForWindow(const std::string& caption, std::chrono::milliseconds limit)
+WindowState StateOf(unsigned long window)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    do
-    {
-        const std::vector<unsigned long> windows = FindWindows(caption);
-        if (!windows.empty())
-            return windows.front();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < until);
+    int status = -1;
+    const std::string info = CaptureOutput({"xwininfo", "-id", std::to_string(window)}, &status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return WindowState::Gone;
+    return info.find("Map State: IsViewable") != std::string::npos ? WindowState::Viewable : WindowState::Unmapped;
+}
+
+namespace
+{
+
+unsigned long ViewableWindow(const std::string& caption)
+{
+    for (unsigned long window : FindWindows(caption))
+        if (StateOf(window) == WindowState::Viewable)
+            return window;
     return 0;
 }
 
-bool SendKey(unsigned long window, const std::string& key, std::chrono::milliseconds hold)
+} // namespace
+
+unsigned long WaitForWindow(const std::string& caption, std::chrono::milliseconds limit)
 {
-    // No window manager gives focus on a bare X server, so focus by hand.
-    // The key is held: a tap can fall between two passes of the program's loop.
+    unsigned long window = 0;
+    WaitUntil([&] { return (window = ViewableWindow(caption)) != 0; }, limit);
+    return window;
+}
+
+bool WaitForNoWindow(const std::string& caption, std::chrono::milliseconds limit)
+{
+    return WaitUntil([&] { return ViewableWindow(caption) == 0; }, limit);
+}
+
+bool SendKey(unsigned long window, const std::string& key, std::chrono::milliseconds hold,
+             std::chrono::milliseconds focusLimit)
+{
+    // No window manager gives focus on a bare X server, so focus by hand. X
+    // refuses the focus to a window that is not viewable yet: try again
+    // until it is, unless the window has gone.
     const std::string id = std::to_string(window);
-    int status = 0;
-    CaptureOutput({"xdotool", "windowfocus", id}, &status);
-    if (status != 0)
+    bool focused = false;
+    WaitUntil(
+        [&] {
+            int status = -1;
+            CaptureOutput({"xdotool", "windowfocus", id}, &status);
+            focused = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            return focused || StateOf(window) == WindowState::Gone;
+        },
+        focusLimit);
+    if (!focused)
         return false;
-    CaptureOutput({"xdotool", "keydown", key}, &status);
-    std::this_thread::sleep_for(hold);
-    CaptureOutput({"xdotool", "keyup", key});
-    return status == 0;
+    // Down, held, up in one run of xdotool: a release that came later than
+    // the server's autorepeat delay, as a program started on a loaded machine
+    // may, would type the key again.
+    // Written by hand: a toolkit in the test may have set a locale with a decimal comma.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%lld.%03lld", static_cast<long long>(hold.count() / 1000),
+                  static_cast<long long>(hold.count() % 1000));
+    int status = -1;
+    CaptureOutput({"xdotool", "keydown", key, "sleep", seconds, "keyup", key}, &status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 BoxWatcher::BoxWatcher(std::vector<std::string> captions_, std::string key_)
@@ -306,8 +401,9 @@ void BoxWatcher::Run()
                         answered.push_back(caption);
                     }
                 }
-                // A box may need a moment before it takes keys; answer until it goes.
-                SendKey(window, key, std::chrono::milliseconds(80));
+                // A box may need a moment before it takes keys; answer until
+                // it goes. One not viewable yet is tried again on the next round.
+                SendKey(window, key, std::chrono::milliseconds(80), std::chrono::milliseconds(0));
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -376,6 +472,20 @@ bool CaptureWindow(unsigned long window, WindowImage& image)
     image.offset = static_cast<std::size_t>(headerSize) + static_cast<std::size_t>(colours) * 12;
     image.data.assign(p, p + dump.size());
     return image.offset + image.bytesPerLine * static_cast<std::size_t>(image.height) <= image.data.size();
+}
+
+bool WaitForPicture(unsigned long window, const std::function<bool(const WindowImage&)>& check,
+                    std::chrono::milliseconds limit, WindowImage& image)
+{
+    return WaitUntil(
+        [&] {
+            WindowImage taken;
+            if (!CaptureWindow(window, taken))
+                return false;
+            image = std::move(taken);
+            return check(image);
+        },
+        limit, std::chrono::milliseconds(100));
 }
 
 DisplayConnection::DisplayConnection(const std::string& display, std::chrono::milliseconds limit)

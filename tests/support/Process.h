@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -75,12 +76,49 @@ private:
 RunResult RunProgram(const std::string& program, const std::string& workDir, std::chrono::milliseconds limit,
                      const std::vector<std::string>& extraEnv = {});
 
-// Top-level X windows by caption, from `xwininfo -root -tree`.
+// How long a test waits for a program to reach a state, and for one to run
+// to its end: generous, for a machine loaded many times over, and the
+// sanitizers' build slower still.
+inline constexpr std::chrono::milliseconds kStateLimit = std::chrono::seconds(60);
+inline constexpr std::chrono::milliseconds kRunLimit = std::chrono::seconds(120);
+
+// Polls the condition until it holds; false when the limit passed first.
+// Tests wait for states this way, never for a fixed time: a loaded machine
+// may take many times longer to get anywhere.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+               std::chrono::milliseconds interval = std::chrono::milliseconds(50));
+
+// The processor time this process has used so far, all its threads
+// together. Unlike the wall clock it stands still while a loaded machine
+// runs other programs, so a check that work ends soon does not fail there.
+std::chrono::nanoseconds ProcessCpuTime();
+
+// The complete lines of a file that may still be written (a log): a last
+// line without its line end is left out.
+std::vector<std::string> CompleteLines(const std::string& path);
+// Waits until the file holds the line at least `count` times.
+bool WaitForLine(const std::string& path, const std::string& line, std::chrono::milliseconds limit,
+                 std::size_t count = 1);
+
+// Top-level X windows by caption, from `xwininfo -root -tree`, mapped or not.
 std::vector<unsigned long> FindWindows(const std::string& caption);
-// Waits until a window with the caption exists; 0 when none came in time.
+enum class WindowState
+{
+    Gone,
+    Unmapped,
+    Viewable
+};
+WindowState StateOf(unsigned long window);
+// Waits until a window with the caption is mapped and viewable (only such a
+// window takes the focus or shows a picture); 0 when none came in time.
 unsigned long WaitForWindow(const std::string& caption, std::chrono::milliseconds limit);
+// Waits until no window with the caption is viewable any more.
+bool WaitForNoWindow(const std::string& caption, std::chrono::milliseconds limit);
 // Focuses the window and holds the key (an xdotool key name) for a moment.
-bool SendKey(unsigned long window, const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(250));
+// A window not viewable yet is waited for up to focusLimit; one that is gone
+// fails at once.
+bool SendKey(unsigned long window, const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(250),
+             std::chrono::milliseconds focusLimit = std::chrono::seconds(10));
 
 // Answers modal boxes by their caption: each box found is focused and given
 // the key (Return answers OK or Yes, Escape No). Records what it answered.
@@ -121,6 +159,10 @@ struct WindowImage
     uint32_t redMask = 0, greenMask = 0, blueMask = 0;
 };
 bool CaptureWindow(unsigned long window, WindowImage& image);
+// Captures the window until its picture passes the check; the last picture
+// taken is left in image. False when none passed in time.
+bool WaitForPicture(unsigned long window, const std::function<bool(const WindowImage&)>& check,
+                    std::chrono::milliseconds limit, WindowImage& image);
 
 // Runs a helper program with no shell and returns its standard output; the
 // exit status goes to status when given.
