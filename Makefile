@@ -48,7 +48,7 @@ sanitize-build: setup
 
 # The whole suite under the sanitizers; any report fails its test.
 sanitize: sanitize-build
-	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) $(XVFB) $(CURDIR)/tools/sanitize-tests.sh $(JOBS)
 
 # Every fuzz target for FUZZ_TIME seconds from its committed seeds.
 fuzz: sanitize-build
