@@ -154,7 +154,7 @@ bool CDemo::Init()
     if (!ShowSplash(&splashFailure))
     {
         log->WriteLine("Unable to load it.\n");
-        log->WriteLine("   *** %s ***", splashFailure.c_str());
+        WriteReason(*log, splashFailure);
         Abort("Aborting demo: Unable to load splash screen");
         return false;
     }
@@ -194,7 +194,7 @@ bool CDemo::Init()
     {
         const std::string reason = CurrentFailureText();
         log->WriteLine("Error while creating object..");
-        log->WriteLine("   *** %s ***", reason.empty() ? "Unknown cause" : reason.c_str());
+        WriteReason(*log, reason);
         Abort("Aborting demo: Object construction error.");
         return false;
     }

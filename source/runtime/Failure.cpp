@@ -1,5 +1,7 @@
 #include "runtime/Failure.h"
 
+#include "runtime/Log.h"
+
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -34,4 +36,9 @@ std::string CurrentFailureText()
     {
         return "Unknown cause";
     }
+}
+
+void WriteReason(CLog& log, const std::string& reason)
+{
+    log.WriteLine("   *** %s ***", reason.empty() ? "Unknown cause" : reason.c_str());
 }

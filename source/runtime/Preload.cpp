@@ -40,12 +40,6 @@ std::string Quoted(const std::string& name)
     return "\"" + name + "\"";
 }
 
-// The reason under a step's Catched line, framed as the script step frames it.
-void WriteReason(CLog& log, const std::string& reason)
-{
-    log.WriteLine("   *** %s ***", reason.empty() ? "Unknown cause" : reason.c_str());
-}
-
 // A thrown string says what failed; anything else (out of memory, say) is
 // told with the file it happened to.
 std::string FileFailure(const char* kind, const std::string& file)

@@ -16,7 +16,7 @@ bool Overlays_Bitmapsequence::Init()
 {
     numFrames = static_cast<uint32_t>(frames.size());
     if (numFrames == 0)
-        throw "Overlays_Bitmapsequence \"" + name + "\": no frame given";
+        throw Label("Overlays_Bitmapsequence") + ": no frame given";
     // The names are looked up while rendering: glyph textures of the
     // alphabets only arrive after every effect's Init.
     return true;
@@ -50,7 +50,7 @@ void Overlays_Bitmapsequence::Render(int32_t time)
     {
         // The picture is left out and the rest of the frame goes on; the
         // playback log writes a failure that comes back frame after frame once.
-        const std::string message = "Overlays_Bitmapsequence \"" + name + "\": frame \"" + frame + "\" names no texture";
+        const std::string message = Label("Overlays_Bitmapsequence") + ": frame \"" + frame + "\" names no texture";
         demo->LogPlaybackError(EffectFailureText(name, &message));
     }
     EndBlending();
