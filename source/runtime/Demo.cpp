@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "effects/screen/FullFrame.h"
 #include "effects/screen/System_ClearFramebuffer.h"
@@ -28,6 +30,7 @@
 #include "runtime/Stream.h"
 #include "runtime/Timer.h"
 #include "script/ScriptParser.h"
+#include "script/Tokenizer.h"
 
 namespace
 {
@@ -320,6 +323,7 @@ bool CDemo::Play()
 
     while (!finished)
     {
+        bool drawn = false;
         try
         {
             ProcessMessagesAndKeys();
@@ -338,6 +342,7 @@ bool CDemo::Play()
             // Nothing is drawn once a failed re-create has left no window.
             if (!paused && window->IsOpen())
             {
+                drawn = true;
                 RenderFrame();
                 // The frame past the end belongs to no measure: the next one
                 // starts afresh at StartTime.
@@ -362,6 +367,8 @@ bool CDemo::Play()
         {
             LogPlaybackError("Unknown cause");
         }
+        if (drawn)
+            EndFrameFailures();
     }
 
     EndPlaybackErrorRepeats();
@@ -385,25 +392,60 @@ void CDemo::RestartLoop()
 void CDemo::LogPlaybackError(const std::string& message)
 {
     // A failure that comes back frame after frame is written once; its
-    // repeats are counted until another failure comes or playback ends.
-    if (failureLogged && message == lastFailure)
+    // repeats are counted until a frame goes by without it or playback ends.
+    const auto found = repeatingFailures.find(message);
+    if (found != repeatingFailures.end())
     {
-        ++failureRepeats;
-        lastFailureTime = currentTime;
+        SRepeatingFailure& failure = found->second;
+        if (failure.repeats < std::numeric_limits<int32_t>::max())
+            ++failure.repeats;
+        failure.lastTime = currentTime;
+        failure.inFrame = true;
         return;
     }
-    EndPlaybackErrorRepeats();
     log->WriteLine(" Error while playing demo (%dms): %s", currentTime, message.c_str());
-    failureLogged = true;
-    lastFailure = message;
-    lastFailureTime = currentTime;
+    SRepeatingFailure failure;
+    failure.firstTime = currentTime;
+    failure.lastTime = currentTime;
+    failure.order = failuresWritten++;
+    repeatingFailures.emplace(message, failure);
+}
+
+void CDemo::WriteFailureCounts(std::vector<FailureEntry>& ended)
+{
+    std::sort(ended.begin(), ended.end(),
+              [](FailureEntry a, FailureEntry b) { return a->second.order < b->second.order; });
+    for (FailureEntry failure : ended)
+    {
+        if (failure->second.repeats > 0)
+            log->WriteLine(" Error while playing demo (%dms) came again %d %s, the last at %dms: %s",
+                           failure->second.firstTime, failure->second.repeats,
+                           failure->second.repeats == 1 ? "time" : "times", failure->second.lastTime,
+                           failure->first.c_str());
+        repeatingFailures.erase(failure);
+    }
+}
+
+void CDemo::EndFrameFailures()
+{
+    if (repeatingFailures.empty())
+        return;
+    std::vector<FailureEntry> ended;
+    for (auto it = repeatingFailures.begin(); it != repeatingFailures.end(); ++it)
+    {
+        if (!it->second.inFrame)
+            ended.push_back(it);
+        it->second.inFrame = false;
+    }
+    WriteFailureCounts(ended);
 }
 
 void CDemo::EndPlaybackErrorRepeats()
 {
-    if (failureRepeats > 0)
-        log->WriteLine(" The same error came %d more times, the last at %dms.", failureRepeats, lastFailureTime);
-    failureRepeats = 0;
+    std::vector<FailureEntry> ended;
+    for (auto it = repeatingFailures.begin(); it != repeatingFailures.end(); ++it)
+        ended.push_back(it);
+    WriteFailureCounts(ended);
 }
 
 void CDemo::ProcessMessagesAndKeys()

@@ -54,9 +54,13 @@ public:
     void Seek(int32_t ms);
     // The loop restart at StartTime, music and frame-rate measure included.
     void RestartLoop();
-    // Writes a failure of a pass, or counts it when it repeats the failure
-    // written last; EndPlaybackErrorRepeats writes the count.
+    // Writes a failure of a pass the first time it comes and counts it while
+    // it comes again frame after frame, each distinct failure apart.
     void LogPlaybackError(const std::string& message);
+    // After a drawn frame: each failure that frame did not have has stopped
+    // repeating, and its count is written.
+    void EndFrameFailures();
+    // Writes the count of every failure still repeating (playback ends).
     void EndPlaybackErrorRepeats();
     void ToggleFullscreen();
     // The extension test over a given extension list and swap-control answer.
@@ -106,13 +110,27 @@ public:
     // Frames since the last frame-rate line, and the time of that line.
     int32_t frameCounter = 0;
     int32_t timeMark = 0;
-    // The failure last written to the log, and how often it came again since.
-    bool failureLogged = false;
-    std::string lastFailure;
-    int32_t failureRepeats = 0;
-    int32_t lastFailureTime = 0;
+    // A failure written to the log that has not stopped repeating: when it was
+    // written, how often and when last it came again, and whether the frame
+    // being drawn had it. `order` keeps the counts in the order written.
+    struct SRepeatingFailure
+    {
+        int32_t firstTime = 0;
+        int32_t lastTime = 0;
+        int32_t repeats = 0;
+        uint64_t order = 0;
+        bool inFrame = true;
+    };
+    std::map<std::string, SRepeatingFailure> repeatingFailures;
+    uint64_t failuresWritten = 0;
     // Set by Abort: the run ends with a failure status.
     bool aborted = false;
+
+private:
+    using FailureEntry = std::map<std::string, SRepeatingFailure>::iterator;
+    // Writes the counts of the given failures in the order they were first
+    // written, and forgets them.
+    void WriteFailureCounts(std::vector<FailureEntry>& ended);
 };
 
 // The largest number of extra texture buffers start-up accepts.

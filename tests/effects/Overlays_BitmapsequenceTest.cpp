@@ -131,7 +131,9 @@ TEST_P(BitmapsequenceGl, APictureTheTextureMapLacksDrawsNothingAndIsLoggedOnce)
     EXPECT_EQ(demo_test::Lines(scratch.dir.Read("demoLog.txt")),
               (std::vector<std::string>{" Error while playing demo (100ms): Effect name: \"probe\" -> "
                                         "Overlays_Bitmapsequence \"probe\": frame \"nowhere\" names no texture",
-                                        " The same error came 19 more times, the last at 490ms."}));
+                                        " Error while playing demo (100ms) came again 19 times, the last at 490ms: "
+                                        "Effect name: \"probe\" -> Overlays_Bitmapsequence \"probe\": frame "
+                                        "\"nowhere\" names no texture"}));
 }
 
 TEST_P(BitmapsequenceGl, QuadIsScaledAfterItsRotationsAndMoved)

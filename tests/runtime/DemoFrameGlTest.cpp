@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <regex>
 
 #include "effects/screen/System_ClearFramebuffer.h"
@@ -346,6 +347,14 @@ protected:
         demo.log->Close();
         return Lines(scratch.dir.Read("demoLog.txt"));
     }
+    std::vector<std::string> ErrorLines()
+    {
+        std::vector<std::string> errors;
+        for (const std::string& line : LogLines())
+            if (line.rfind(" Error", 0) == 0)
+                errors.push_back(line);
+        return errors;
+    }
 
     ScratchDir scratch;
     RecordingBoxes boxes;
@@ -415,16 +424,68 @@ TEST_F(PlayLoop, AFailureRepeatedFrameAfterFrameIsWrittenOnceWithItsCount)
     worse->failSilently = true;
     demo.effects = {{"bad", bad}, {"worse", worse}};
     EXPECT_TRUE(demo.Play());
-    std::vector<std::string> errors;
-    for (const std::string& line : LogLines())
-        if (line.rfind(" Error", 0) == 0 || line.rfind(" The same", 0) == 0)
-            errors.push_back(line);
-    EXPECT_EQ(errors, (std::vector<std::string>{
-                          " Error while playing demo (300ms): Effect name: \"bad\" -> boom",
-                          " The same error came 6 more times, the last at 900ms.",
-                          " Error while playing demo (1200ms): Effect name: \"worse\"",
-                          " The same error came 3 more times, the last at 1500ms.",
-                      }));
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{
+                                " Error while playing demo (300ms): Effect name: \"bad\" -> boom",
+                                " Error while playing demo (300ms) came again 6 times, the last at 900ms: "
+                                "Effect name: \"bad\" -> boom",
+                                " Error while playing demo (1200ms): Effect name: \"worse\"",
+                                " Error while playing demo (1200ms) came again 3 times, the last at 1500ms: "
+                                "Effect name: \"worse\"",
+                            }));
+}
+
+// Effects that log their failure and draw on, as an effect does when one
+// frame's picture is missing; `failing` gives the times it fails at.
+class LoggingProbe : public ProbeEffect
+{
+public:
+    LoggingProbe(CDemo* demo, const std::string& name, int32_t layer, std::function<bool(int32_t)> failing_)
+        : ProbeEffect(demo, name, 0, 100000, layer), failing(std::move(failing_))
+    {
+    }
+    void Render(int32_t) override
+    {
+        const std::string message = name + " fails";
+        if (failing(demo->currentTime))
+            demo->LogPlaybackError(EffectFailureText(name, &message));
+    }
+    std::function<bool(int32_t)> failing;
+};
+
+TEST_F(PlayLoop, FailuresThatRepeatTogetherAreEachWrittenOnceWithTheirOwnCounts)
+{
+    demo.settings.EndTime = 2000;
+    auto between = [](int32_t from, int32_t to) { return [=](int32_t t) { return t >= from && t <= to; }; };
+    // a stops and fails again later; b and c fail in the same frames as a;
+    // c ends its frames, so nothing above it draws while it fails.
+    auto* a = new LoggingProbe(&demo, "a", 0,
+                               [](int32_t t) { return (t >= 200 && t <= 800) || (t >= 1000 && t <= 1100); });
+    auto* b = new LoggingProbe(&demo, "b", 1, between(200, 1200));
+    auto* c = new ProbeEffect(&demo, "c", 400, 600, 2);
+    c->failWith = "boom";
+    auto* d = new LoggingProbe(&demo, "d", 3, between(0, 100000));
+    demo.effects = {{"a", a}, {"b", b}, {"c", c}, {"d", d}};
+    EXPECT_TRUE(demo.Play());
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{
+                                " Error while playing demo (100ms): Effect name: \"d\" -> d fails",
+                                " Error while playing demo (200ms): Effect name: \"a\" -> a fails",
+                                " Error while playing demo (200ms): Effect name: \"b\" -> b fails",
+                                " Error while playing demo (400ms): Effect name: \"c\" -> boom",
+                                " Error while playing demo (100ms) came again 2 times, the last at 300ms: "
+                                "Effect name: \"d\" -> d fails",
+                                " Error while playing demo (700ms): Effect name: \"d\" -> d fails",
+                                " Error while playing demo (400ms) came again 2 times, the last at 600ms: "
+                                "Effect name: \"c\" -> boom",
+                                " Error while playing demo (200ms) came again 6 times, the last at 800ms: "
+                                "Effect name: \"a\" -> a fails",
+                                " Error while playing demo (1000ms): Effect name: \"a\" -> a fails",
+                                " Error while playing demo (1000ms) came again 1 time, the last at 1100ms: "
+                                "Effect name: \"a\" -> a fails",
+                                " Error while playing demo (200ms) came again 10 times, the last at 1200ms: "
+                                "Effect name: \"b\" -> b fails",
+                                " Error while playing demo (700ms) came again 14 times, the last at 2100ms: "
+                                "Effect name: \"d\" -> d fails",
+                            }));
 }
 
 TEST_F(PlayLoop, FrameRateMeasureStartsAfreshAfterEveryRestart)
