@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/OverlayFixture.h"
 #include "effects/screen/Overlays_Frame.h"
+#include "effects/screen/FullFrame.h"
 #include "effects/screen/Overlays_Grid.h"
 
 using namespace overlay_test;
@@ -203,6 +205,62 @@ TEST_P(FrameGridGl, GridBarsAreWholePixelsThickAndCrossingsBlendTwice)
             << "(" << p.x << ", " << p.y << ") " << Show(Pixel(p.x, p.y));
     ExpectLeftState();
     EXPECT_EQ(CurrentColour(), (std::array<float, 4>{1, 1, 1, 0.5f}));
+}
+
+// The four pixels of a 4 x 1 process area, as the framebuffer holds them.
+std::array<float, 16> Area4x1()
+{
+    std::array<float, 16> pixels{};
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 4, 1, GL_RGBA, GL_FLOAT, pixels.data());
+    return pixels;
+}
+
+GLint RedBits()
+{
+    GLint bits = 0;
+    glGetIntegerv(GL_RED_BITS, &bits);
+    return bits;
+}
+
+TEST_P(FrameGridGl, ThousandsOfBarsOnOnePixelGiveWhatEveryBlendGivesOnAnyChannelDepth)
+{
+    // The deep-colour run says how deep its framebuffer must be, so that it
+    // cannot pass on an 8-bit one.
+    if (const char* expected = std::getenv("VEXLOR_EXPECT_RED_BITS"))
+    {
+        ASSERT_EQ(RedBits(), std::atoi(expected));
+    }
+    // About 2000 bars of alpha 0.002 start on each of 4 pixels: a 10-bit
+    // channel settles only after some 700 blends of them, an 8-bit one
+    // after a dozen.
+    demo.processWidth = 4;
+    demo.processHeight = 1;
+    auto grid = Make<Overlays_Grid>("alpha = 0.002 numLinesX = 8000 numLinesY = 0 lineRelSizeX = 0 lineRelSizeY = 0");
+    StartFrame();
+    glViewport(0, 0, 4, 1);
+    grid->Render(0);
+    const std::array<float, 16> drawn = Area4x1();
+    ExpectLeftState();
+
+    // The same blend over the whole area, n times.
+    auto blended = [&](int n) {
+        StartFrame();
+        glViewport(0, 0, 4, 1);
+        BeginOverlay(&demo, 4, 1);
+        glColor4f(1, 1, 1, 0.002f);
+        for (int i = 0; i < n; ++i)
+            DrawPlainQuad(0, 0, 4, 1);
+        EndOverlay(&demo);
+        return Area4x1();
+    };
+    const std::array<float, 16> settled = blended(1900);
+    ASSERT_EQ(blended(2100), settled) << "the reference has not settled";
+    EXPECT_EQ(drawn, settled);
+    if (RedBits() > 8)
+    {
+        EXPECT_NE(blended(256), settled) << "256 blends already settle " << RedBits() << " bits";
+    }
 }
 
 TEST_P(FrameGridGl, BothLeaveTheMatricesAsFoundAndHonourTheScissorFlag)

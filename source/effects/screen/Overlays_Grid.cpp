@@ -1,6 +1,7 @@
 #include "effects/screen/Overlays_Grid.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "effects/screen/FullFrame.h"
 #include "script/EffectFactory.h"
@@ -27,17 +28,31 @@ float BarPitch(float count, int32_t size)
 }
 
 // Bars of one colour blend each pixel they cover by one and the same step,
-// which moves a colour channel of 8 bits only upwards, at most 255 times,
-// and never again once a pass leaves it: copies of one bar beyond this many
-// show nothing more, however many bars more than pixels the count asks for.
-constexpr int32_t kMaxSamePasses = 256;
+// a rounding that never reverses the way a channel moves: a channel of b
+// bits changes at most 2^b - 1 times and never again once a pass leaves it.
+// Copies of one bar beyond that many show nothing more, however many bars
+// more than pixels the count asks for. The bound is the framebuffer's own
+// deepest channel; an unknown depth bounds nothing.
+int32_t MaxSamePasses()
+{
+    GLint deepest = 0;
+    for (const GLenum channel : {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS})
+    {
+        GLint bits = 0;
+        glGetIntegerv(channel, &bits);
+        deepest = std::max(deepest, bits);
+    }
+    if (deepest <= 0 || deepest > 30)
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(1) << deepest;
+}
 
 // Bar positions are the running single-precision sum of the pitch; each sum
 // is compared with the end in double precision before it is stored. More
 // bars than pixels overlap and blend again. The loop ends early only where
 // the stored position stops growing, since it would never reach the end.
 template <class DrawBar>
-void DrawBars(float pitch, int32_t size, int32_t thickness, DrawBar drawBar)
+void DrawBars(float pitch, int32_t size, int32_t thickness, int32_t maxSamePasses, DrawBar drawBar)
 {
     if (!(pitch >= 0))
         return;
@@ -56,7 +71,7 @@ void DrawBars(float pitch, int32_t size, int32_t thickness, DrawBar drawBar)
             nextPixel = start + 1.0;
             passes = 0;
         }
-        if (passes < kMaxSamePasses)
+        if (passes < maxSamePasses)
         {
             ++passes;
             drawBar(start, TruncToInt32(start + static_cast<double>(thickness)));
@@ -90,10 +105,11 @@ void Overlays_Grid::Render(int32_t time)
     const float pitchX = BarPitch(numLinesX.Evaluate(t), w);
     const float pitchY = BarPitch(numLinesY.Evaluate(t), h);
 
+    const int32_t maxSamePasses = MaxSamePasses();
     BeginOverlay(demo, w, h);
     glColor4f(1, 1, 1, alpha.Evaluate(t));
-    DrawBars(pitchX, w, lineW, [&](int32_t x0, int32_t x1) { DrawPlainQuad(x0, 0, x1, h); });
-    DrawBars(pitchY, h, lineH, [&](int32_t y0, int32_t y1) { DrawPlainQuad(0, y0, w, y1); });
+    DrawBars(pitchX, w, lineW, maxSamePasses, [&](int32_t x0, int32_t x1) { DrawPlainQuad(x0, 0, x1, h); });
+    DrawBars(pitchY, h, lineH, maxSamePasses, [&](int32_t y0, int32_t y1) { DrawPlainQuad(0, y0, w, y1); });
     EndOverlay(demo);
 }
 
