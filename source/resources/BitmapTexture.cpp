@@ -12,6 +12,7 @@
 #include "runtime/Log.h"
 #include "runtime/Stream.h"
 #include "script/Tokenizer.h"
+#include "script/Tokenizer.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ void CBitmapTexture::CheckFilterCounts() const
 {
     auto check = [this](const char* key, uint32_t value, uint32_t bound) {
         if (value > bound)
-            throw "Bitmap texture \"" + name + "\": " + key + " " + std::to_string(value) + " is outside 0.." +
+            throw "Bitmap texture \"" + name + "\": " + key + " " + ScriptValue(value) + " is outside 0.." +
                 std::to_string(bound);
     };
     check("blur", blur, kMaxBlur);

@@ -89,7 +89,7 @@ bool CGeneratedTexture::Init()
 
     const uint32_t limit = SideLimit();
     if (sizeX == 0 || sizeY == 0 || sizeX > limit || sizeY > limit)
-        throw "Generated texture \"" + name + "\": size " + std::to_string(sizeX) + " x " + std::to_string(sizeY) +
+        throw "Generated texture \"" + name + "\": size " + ScriptValue(sizeX) + " x " + ScriptValue(sizeY) +
             " is outside 1.." + std::to_string(limit);
 
     const std::size_t bytes = std::size_t(sizeX) * sizeY * channels;

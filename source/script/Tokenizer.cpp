@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
@@ -592,4 +593,16 @@ void CTokenizer::WriteVector3Param(const std::string& key, const CVector3& value
     Write(", ");
     WriteFloat(value.z);
     Write(")\n");
+}
+
+std::string ScriptValue(int32_t value)
+{
+    return std::to_string(value);
+}
+
+std::string ScriptValue(uint32_t value)
+{
+    if (value <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+        return std::to_string(value);
+    return std::to_string(static_cast<int32_t>(value)) + " (" + std::to_string(value) + ")";
 }

@@ -92,3 +92,9 @@ private:
     CStream* castFrom = nullptr;
     CMemoryStream* memory = nullptr;
 };
+
+// A key's value as a message shows it. An unsigned key reads "-1" as
+// 4294967295, so a value with the top bit set shows the signed reading the
+// script most likely wrote first: "-1 (4294967295)".
+std::string ScriptValue(int32_t value);
+std::string ScriptValue(uint32_t value);

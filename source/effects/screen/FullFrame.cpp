@@ -6,6 +6,7 @@
 #include "resources/TextureBuffer.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
+#include "script/Tokenizer.h"
 
 int32_t TruncToInt32(float value)
 {
@@ -236,18 +237,6 @@ void DrawCell(const SCellSize& size, uint32_t i, uint32_t j, float dx, float dy,
     glTexCoord2f(s0 + size.texWidth, t0);
     glVertex3f(x0 + size.width, y0, z);
     glEnd();
-}
-
-std::string ScriptValue(int32_t value)
-{
-    return std::to_string(value);
-}
-
-std::string ScriptValue(uint32_t value)
-{
-    if (value <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
-        return std::to_string(value);
-    return std::to_string(static_cast<int32_t>(value)) + " (" + std::to_string(value) + ")";
 }
 
 namespace

@@ -131,12 +131,6 @@ void DrawCell(const SCellSize& size, uint32_t i, uint32_t j, float dx, float dy,
 // memory and time.
 constexpr uint32_t kMaxPiecesPerAxis = 4096;
 
-// A key's value as a message shows it. An unsigned key reads "-1" as
-// 4294967295, so a value with the top bit set shows the signed reading the
-// script most likely wrote first: "-1 (4294967295)".
-std::string ScriptValue(int32_t value);
-std::string ScriptValue(uint32_t value);
-
 // The driver's texture buffer at the index the script gave under key; throws
 // "<effect>: <key> N is outside 0..M-1" (M = the number of buffers) for any
 // other index. effect is the class and the name in quotes.
