@@ -27,17 +27,26 @@ play: build
 # test holds down is typed once however late a loaded machine releases it.
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -r"
 
+# A run that finds no test fails: a build that registered none proves nothing.
+CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS)
+
 test: build
-	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(XVFB) $(CTEST)
 
 # The reliability build (clang, ASan and UBSan, libFuzzer targets) lives apart.
 SANITIZE_BUILD ?= build-sanitize
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_TIME ?= 30
-# LeakSanitizer's exit-time check crashes in its own thread tracer on
-# llvmpipe's rasterizer threads; with LP_NUM_THREADS=0 llvmpipe draws the
-# same pictures on the calling thread.
-SANITIZER_ENV = LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
+# intercept_tls_get_addr=0: this clang's __tls_get_addr interceptor takes a
+# dynamic TLS block that begins 16 bytes into a page for the header an old
+# glibc put there, and hands the two words before it to the exit-time leak
+# check as a range, whose scan crashes ("Tracer caught signal 11"). Which
+# block lands there is chance, so it struck a test now and then;
+# tests/sanitizer makes one land there every time.
+# LP_NUM_THREADS=0: llvmpipe draws on the calling thread, so JOBS sanitized
+# programs at a time do not each start a rasterizer thread per core.
+SANITIZER_ENV = LP_NUM_THREADS=0 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -48,7 +57,7 @@ sanitize-build: setup
 
 # The whole suite under the sanitizers; any report fails its test.
 sanitize: sanitize-build
-	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) $(XVFB) $(CURDIR)/tools/sanitize-tests.sh $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) $(XVFB) $(CTEST)
 
 # Every fuzz target for FUZZ_TIME seconds from its committed seeds.
 fuzz: sanitize-build

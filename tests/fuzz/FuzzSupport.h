@@ -21,17 +21,16 @@ inline void OverInput(CMemoryStream& stream, const uint8_t* data, std::size_t si
     stream.SetBuffer(const_cast<uint8_t*>(data), static_cast<int32_t>(size));
 }
 
-// Moves the process into a private scratch directory once, so targets that
-// read through the data source find their files under a relative name and
-// leave nothing in the directory they were started from. It goes when the
-// fuzzer exits.
+// A private scratch directory, made once, for the files a target writes; it
+// goes when the fuzzer exits. The working directory stays where the fuzzer
+// was started, so that relative corpus and artifact paths keep what it finds.
 inline const std::string& ScratchDirectory()
 {
     // Never destroyed, so the exit handler can still read it.
     static const std::string* path = [] {
         char pattern[] = "/tmp/vexlor-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern);
-        if (!made || chdir(made) != 0)
+        if (!made)
             std::abort();
         std::atexit([] {
             std::error_code ignored;
@@ -40,6 +39,12 @@ inline const std::string& ScratchDirectory()
         return new std::string(made);
     }();
     return *path;
+}
+
+// A file name in the scratch directory.
+inline std::string ScratchFile(const std::string& name)
+{
+    return ScratchDirectory() + "/" + name;
 }
 
 inline void WriteFile(const std::string& name, const uint8_t* data, std::size_t size)

@@ -9,9 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    vexlor_fuzz::ScratchDirectory();
-    vexlor_fuzz::WriteFile("data.rar", data, size);
-    CDataSource source("data.rar");
+    // The archive exists, so nothing is read from the disk.
+    static const std::string archive = vexlor_fuzz::ScratchFile("data.rar");
+    vexlor_fuzz::WriteFile(archive, data, size);
+    CDataSource source(archive);
     for (const char* name : {"data/settings.txt", "data\\script.txt", "data/tune.mod", "data/missing.txt", "a"})
     {
         int got = -1;

@@ -1,17 +1,21 @@
-// An alphabet's glyph list file, read from the disk as the player reads it,
-// with the glyph textures it registers.
+// An alphabet's glyph list file, read as the player reads it from its
+// archive (a stored member, so the list's bytes arrive as they are), with
+// the glyph textures it registers.
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "resources/Alphabet.h"
 #include "resources/TextureEntry.h"
+#include "support/RarWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    vexlor_fuzz::ScratchDirectory();
-    vexlor_fuzz::WriteFile("glyphs.txt", data, size);
+    static const std::string archive = vexlor_fuzz::ScratchFile("data.rar");
+    if (!testsupport::WriteStoredRar(archive, {{"glyphs.txt", std::string(reinterpret_cast<const char*>(data), size)}}))
+        std::abort();
     CAlphabet alphabet;
     alphabet.name = "fuzz";
     alphabet.path = "font";
@@ -20,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::map<std::string, CTextureEntry*> textures;
     try
     {
-        // No archive by that name: the list comes from the disk.
-        alphabet.Load("no-archive.rar", textures, GL_TEXTURE_2D);
+        alphabet.Load(archive, textures, GL_TEXTURE_2D);
         for (int c = 0; c < 256; ++c)
         {
             std::string name;

@@ -108,16 +108,16 @@ Read ReadMember(platform::RarArchive& archive, const std::string& name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    vexlor_fuzz::ScratchDirectory();
+    static const std::string archive = vexlor_fuzz::ScratchFile("archive.rar");
     std::vector<uint8_t> bytes(data, data + size);
     RepairHeaderChecksums(bytes);
-    vexlor_fuzz::WriteFile("archive.rar", bytes.data(), bytes.size());
+    vexlor_fuzz::WriteFile(archive, bytes.data(), bytes.size());
 
-    platform::RarArchive direct("archive.rar", platform::RarArchive::Walk::DirectOnly);
+    platform::RarArchive direct(archive, platform::RarArchive::Walk::DirectOnly);
     // An archive the direct walk does not take is the library's alone.
     if (!direct.IndexedDirectly())
         return 0;
-    platform::RarArchive library("archive.rar", platform::RarArchive::Walk::LibraryOnly);
+    platform::RarArchive library(archive, platform::RarArchive::Walk::LibraryOnly);
 
     const std::map<std::string, std::int64_t> offsets = library.HeaderOffsets();
     const std::map<std::string, std::int64_t> ours = direct.HeaderOffsets();

@@ -53,20 +53,21 @@ void Step(CStream& stream, FuzzedDataProvider& input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    vexlor_fuzz::ScratchDirectory();
+    static const std::string source = vexlor_fuzz::ScratchFile("stream.bin");
+    static const std::string target = vexlor_fuzz::ScratchFile("written.bin");
     FuzzedDataProvider input(data, size);
     std::string content = input.ConsumeRandomLengthString(4096);
     std::vector<uint8_t> outBuffer(input.ConsumeIntegralInRange<std::size_t>(0, 512));
     const std::vector<uint8_t> program = input.ConsumeRemainingBytes<uint8_t>();
 
-    vexlor_fuzz::WriteFile("stream.bin", reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    vexlor_fuzz::WriteFile(source, reinterpret_cast<const uint8_t*>(content.data()), content.size());
     CMemoryStream memory;
     memory.SetBuffer(content.data(), static_cast<int32_t>(content.size()));
     CMemoryStream output;
     output.SetBuffer(outBuffer.data(), static_cast<int32_t>(outBuffer.size()));
     CFileStream file;
     CFileStream written;
-    if (!file.Open("stream.bin", 1) || !written.Open("written.bin", 3))
+    if (!file.Open(source, 1) || !written.Open(target, 3))
         return 0;
     for (CStream* stream : {static_cast<CStream*>(&memory), static_cast<CStream*>(&file),
                             static_cast<CStream*>(&output), static_cast<CStream*>(&written)})
