@@ -11,6 +11,9 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "resources/Alphabet.h"
+#include "resources/Model.h"
+#include "resources/TextureEntry.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
 #include "support/Process.h"
@@ -139,6 +142,21 @@ public:
     const char* failWith = nullptr;
     bool failSilently = false;
 };
+
+// Deletes the textures, models, alphabets and effects the driver's maps own,
+// in the order teardown frees them, and empties the maps.
+inline void FreeScriptObjects(CDemo& demo)
+{
+    auto release = [](auto& owned) {
+        for (auto& [name, object] : owned)
+            delete object;
+        owned.clear();
+    };
+    release(demo.textures);
+    release(demo.models);
+    release(demo.alphabets);
+    release(demo.effects);
+}
 
 // Splits a log into its lines (LF ends).
 inline std::vector<std::string> Lines(const std::string& text)

@@ -364,18 +364,7 @@ protected:
 
     void TearDown() override
     {
-        for (auto& [name, entry] : demo.textures)
-            delete entry;
-        demo.textures.clear();
-        for (auto& [name, alphabet] : demo.alphabets)
-            delete alphabet;
-        demo.alphabets.clear();
-        for (auto& [name, model] : demo.models)
-            delete model;
-        demo.models.clear();
-        for (auto& [name, effect] : demo.effects)
-            delete effect;
-        demo.effects.clear();
+        demo_test::FreeScriptObjects(demo);
         for (CTextureBuffer* buffer : demo.textureBuffers)
             delete buffer;
         demo.textureBuffers.clear();

@@ -10,6 +10,7 @@
 #include "resources/BitmapTexture.h"
 #include "resources/GeneratedTexture.h"
 #include "resources/Model.h"
+#include "runtime/DemoFixture.h"
 #include "resources/TextureEntry.h"
 #include "runtime/Demo.h"
 #include "runtime/Effect.h"
@@ -32,18 +33,7 @@ protected:
 
     void TearDown() override
     {
-        for (auto& [name, effect] : demo.effects)
-            delete effect;
-        demo.effects.clear();
-        for (auto& [name, model] : demo.models)
-            delete model;
-        demo.models.clear();
-        for (auto& [name, texture] : demo.textures)
-            delete texture;
-        demo.textures.clear();
-        for (auto& [name, alphabet] : demo.alphabets)
-            delete alphabet;
-        demo.alphabets.clear();
+        demo_test::FreeScriptObjects(demo);
     }
 
     void Parse(const std::string& text)
